@@ -1,0 +1,30 @@
+#include "platform/Resources.h"
+
+#include <strings.h>
+
+#include <string>
+
+namespace platform {
+
+namespace {
+const ResourceSet* installed = nullptr;
+}
+
+std::span<const uint8_t> EmbeddedResourceSet::Find(std::string_view type, int id) const {
+  // Resource types compare without regard to case, as the resource compiler treats them.
+  const std::string wanted(type);
+  for (const EmbeddedResource& r : table_) {
+    if (r.type != nullptr && r.id == id && strcasecmp(r.type, wanted.c_str()) == 0)
+      return {reinterpret_cast<const uint8_t*>(r.begin), size_t(r.end - r.begin)};
+  }
+  return {};
+}
+
+void SetResourceSet(const ResourceSet* set) { installed = set; }
+
+std::span<const uint8_t> FindResource(std::string_view type, int id) {
+  const ResourceSet& set = installed != nullptr ? *installed : BuiltInResources();
+  return set.Find(type, id);
+}
+
+}  // namespace platform

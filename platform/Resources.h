@@ -1,0 +1,45 @@
+// Resources: the bytes the executable carries, found by (type, id) the way the resource script names them.
+//
+// The build embeds every file the script lists; BuiltInResources() is the table of those bytes, alive for
+// the whole process. Tests install a set of their own with SetResourceSet, so a missing or damaged
+// resource can be tried without rebuilding the program. A lookup never copies and never fails loudly:
+// an absent resource is an empty span.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace platform {
+
+struct EmbeddedResource {
+  const char* type;
+  int id;
+  const unsigned char* begin;
+  const unsigned char* end;
+};
+
+class ResourceSet {
+ public:
+  virtual ~ResourceSet() = default;
+  virtual std::span<const uint8_t> Find(std::string_view type, int id) const = 0;
+};
+
+// A set over a fixed table; the table must outlive the set.
+class EmbeddedResourceSet final : public ResourceSet {
+ public:
+  explicit EmbeddedResourceSet(std::span<const EmbeddedResource> table) : table_(table) {}
+  std::span<const uint8_t> Find(std::string_view type, int id) const override;
+
+ private:
+  std::span<const EmbeddedResource> table_;
+};
+
+// The table the build embedded (defined in the generated glenmoor_resources library).
+const ResourceSet& BuiltInResources();
+
+// The set lookups go to: the one installed, else the built-in one. Passing nullptr restores the default.
+void SetResourceSet(const ResourceSet* set);
+std::span<const uint8_t> FindResource(std::string_view type, int id);
+
+}  // namespace platform
