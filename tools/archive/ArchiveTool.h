@@ -1,0 +1,17 @@
+// ArchiveTool: the commands of glenmoor-archive (list, test, extract, pack) over the media archive
+// reader and the archive writer.
+//
+// RunArchiveTool takes the arguments after the program name and writes reports to out and problems to err;
+// it returns the process exit code (0 only when everything asked for succeeded). Files are read whole;
+// extraction writes only below its target folder and refuses names that would leave it.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace archive {
+
+int RunArchiveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace archive

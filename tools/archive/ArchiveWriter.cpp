@@ -1,0 +1,93 @@
+#include "tools/archive/ArchiveWriter.h"
+
+#include <memory>
+
+#include "media/ArchiveWalk.h"
+#include "media/Crc32.h"
+
+namespace archive {
+
+namespace {
+
+constexpr uint8_t kHostWin32 = 2;  // names use '\' between folders
+constexpr uint32_t kArchiveAttribute = 0x20;
+constexpr uint16_t kDictionary1M = 0x0080;
+constexpr uint16_t kEndBlockFlags = 0x4000;
+constexpr uint8_t kUnpackVersion = 20;
+constexpr size_t kMaxNameSize = 0xFFFF - media::kFileHeaderSize;
+
+void Put16(std::vector<uint8_t>* out, uint32_t v) {
+  out->push_back(uint8_t(v));
+  out->push_back(uint8_t(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>* out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// A header's CRC field holds the low half of the CRC-32 of everything after the field.
+void SealHeader(std::vector<uint8_t>* out, size_t start) {
+  const uint32_t crc = media::Crc32(out->data() + start + 2, out->size() - start - 2);
+  (*out)[start] = uint8_t(crc);
+  (*out)[start + 1] = uint8_t(crc >> 8);
+}
+
+}  // namespace
+
+std::string WriteArchive(const std::vector<PackEntry>& entries, const PackOptions& options, std::vector<uint8_t>* out) {
+  if (options.method < 0 || options.method > 5) return "method must be 0 to 5";
+  for (const PackEntry& e : entries) {
+    if (e.name.empty()) return "an entry has an empty name";
+    if (e.name.size() > kMaxNameSize) return "name too long for the archive format: " + e.name.substr(0, 64) + "...";
+    if (e.data.size() > 0xFFFFFFFFu) return "file too large for the archive format: " + e.name;
+  }
+
+  out->insert(out->end(), std::begin(media::kArchiveMarker), std::end(media::kArchiveMarker));
+  size_t start = out->size();
+  Put16(out, 0);
+  out->push_back(media::kMainBlock);
+  Put16(out, options.solid ? media::kSolidArchive : 0);
+  Put16(out, media::kMainHeaderSize);
+  Put16(out, 0);
+  Put32(out, 0);
+  SealHeader(out, start);
+
+  if (options.method != 0) return "compressed methods are not available yet; use --method 0";
+  std::vector<uint8_t> packed;
+  bool first = true;
+  for (const PackEntry& e : entries) {
+    const bool solidEntry = options.solid && !first;
+    packed.clear();
+    const std::vector<uint8_t>& payload = e.data;
+    if (payload.size() > 0xFFFFFFFFu) return "packed data too large for the archive format: " + e.name;
+    start = out->size();
+    Put16(out, 0);
+    out->push_back(media::kFileBlock);
+    Put16(out, media::kLongBlock | kDictionary1M | (solidEntry ? media::kSolidEntry : 0));
+    Put16(out, uint32_t(media::kFileHeaderSize + e.name.size()));
+    Put32(out, uint32_t(payload.size()));
+    Put32(out, uint32_t(e.data.size()));
+    out->push_back(kHostWin32);
+    Put32(out, media::Crc32(e.data.data(), e.data.size()));
+    Put32(out, kFixedFileTime);
+    out->push_back(kUnpackVersion);
+    out->push_back(uint8_t(media::kMethodStored + options.method));
+    Put16(out, uint32_t(e.name.size()));
+    Put32(out, kArchiveAttribute);
+    out->insert(out->end(), e.name.begin(), e.name.end());
+    SealHeader(out, start);
+    out->insert(out->end(), payload.begin(), payload.end());
+    first = false;
+  }
+
+  start = out->size();
+  Put16(out, 0);
+  out->push_back(media::kEndBlock);
+  Put16(out, kEndBlockFlags);
+  Put16(out, media::kBaseHeaderSize);
+  SealHeader(out, start);
+  return {};
+}
+
+}  // namespace archive
