@@ -85,8 +85,6 @@ std::string Writer::Register(ShaderReg reg, uint16_t index, bool relative, int r
     case ShaderReg::Const:
       if (relative) {
         std::snprintf(buffer, sizeof buffer, "vsReadC(vsA0 + %d)", n);
-      } else if (program_.usesRelative && program_.defCount > 0) {
-        std::snprintf(buffer, sizeof buffer, "vsK[%d]", n);
       } else if (FindDef(uint16_t(n))) {
         std::snprintf(buffer, sizeof buffer, "vsDef%d", n);
       } else {
@@ -178,7 +176,8 @@ void Writer::Instruction(const ShaderInstruction& in) {
   const ShaderDst& d = in.dst;
   char name[32];
   switch (d.reg) {
-    case ShaderReg::Address: Add("  vsA0 = int(floor(vsT.x));\n"); return;
+    // Clamped so the conversion stays defined; beyond the bound no offset reaches a constant anyway.
+    case ShaderReg::Address: Add("  vsA0 = int(clamp(floor(vsT.x), -1024.0, 1024.0));\n"); return;
     case ShaderReg::RastOut:
       // Fog and point size are scalars: x of the result, whatever the mask named.
       if (d.index == kRastFog) return Add("  vsOutFog = vsT.x;\n");
@@ -212,13 +211,15 @@ std::string Writer::Run() {
                   std::bit_cast<uint32_t>(d.value[2]), std::bit_cast<uint32_t>(d.value[3]));
     return std::string(buffer);
   };
-  // Relative reads must see the program's own constants too, so they go through a copy of the
-  // register file with the definitions written over it.
-  const bool copy = program_.usesRelative && program_.defCount > 0;
-  if (copy) Add("vec4 vsK[96];\n");
+  // Relative reads must see the program's own constants too. They are tested for by number rather
+  // than copied into a local array: a dynamically indexed local array costs drivers dearly.
   if (program_.usesRelative) {
-    Add("vec4 vsReadC(int i) { return (i >= 0 && i < 96) ? %s[clamp(i, 0, 95)] : vec4(0.0); }\n",
-        copy ? "vsK" : "vsC");
+    Add("vec4 vsReadC(int i) {\n");
+    for (int i = 0; i < program_.defCount; ++i) {
+      const ShaderDef& d = program_.defs[size_t(i)];
+      Add("  if (i == %d) return %s;\n", d.index, literal(d).c_str());
+    }
+    Add("  return (i >= 0 && i < 96) ? vsC[clamp(i, 0, 95)] : vec4(0.0);\n}\n");
   }
   Add("void RunVertexShader() {\n");
   Add("  vsOutPos = vec4(0.0, 0.0, 0.0, 1.0);\n  vsOutD0 = vec4(1.0);\n  vsOutD1 = vec4(0.0);\n");
@@ -226,11 +227,9 @@ std::string Writer::Run() {
   Add("  vsOutFog = 1.0;\n  vsOutPts = 1.0;\n");
   Add("  vec4 vsT;\n  int vsA0 = 0;\n");
   for (int r = 0; r < kShaderTempCount; ++r) Add("  vec4 vsR%d = vec4(0.0);\n", r);
-  if (copy) Add("  vsK = vsC;\n");
   for (int i = 0; i < program_.defCount; ++i) {
     const ShaderDef& d = program_.defs[size_t(i)];
-    if (copy) Add("  vsK[%d] = %s;\n", d.index, literal(d).c_str());
-    else Add("  vec4 vsDef%d = %s;\n", d.index, literal(d).c_str());
+    Add("  vec4 vsDef%d = %s;\n", d.index, literal(d).c_str());
   }
   for (int i = 0; i < program_.instructionCount; ++i) Instruction(program_.instructions[size_t(i)]);
   Add("  vsOutD0 = clamp(vsOutD0, 0.0, 1.0);\n  vsOutD1 = clamp(vsOutD1, 0.0, 1.0);\n");
