@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "tests/world/ModelImage.h"
+#include "world/Model.h"
+
+namespace {
+
+using namespace testing_world;
+using world::Model;
+
+class ModelAnimationTest : public ::testing::Test {
+ protected:
+  // A model with the given number of bones and one quad whose vertices carry no influences.
+  void LoadWithBones(int bones) { ASSERT_TRUE(model->LoadModel(ModelImage({"a.jpg"}, {Quad(0, 1)}, bones))); }
+  std::unique_ptr<Model> model = std::make_unique<Model>();
+};
+
+TEST(QuaternionSlerp, MatchesTheReferenceValues) {
+  struct Case { std::array<float, 4> a, b, expected; };
+  const Case cases[] = {
+      {{1, 2, 4, 10}, {-3, 4, -5, 7}, {-0.2f, 2.6f, 1.3f, 9.1f}},
+      {{1, 2, 4, 10}, {-1111, 111, -11, 1}, {334.0f, -31.9f, 6.1f, 6.7f}},
+      {{0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f}, {0.239485f, 0.346580f, 0.453676f, 0.560772f}},
+  };
+  for (const Case& c : cases) {
+    auto q = world::QuaternionSlerp(c.a, c.b, 0.3f);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(q[i], c.expected[i], 1e-4f * std::max(1.0f, std::fabs(c.expected[i])));
+  }
+}
+
+TEST_F(ModelAnimationTest, KeyPairAndFraction) {
+  struct Case { int32_t length; float clock; float position; const char* what; };
+  const Case cases[] = {
+      {466, 450, 4 + 50.0f / 66, "bird: keys 4 and 5"},
+      {466, 466, 5, "clip end: keys 4 and 5 with t 1"},
+      {200, 200, 2, "clock on the last key uses it alone"},
+      {200, 150, 1.5f, "midway"},
+      {3333, 3300, 33, "trees' last whole key"},
+  };
+  for (const Case& c : cases) {
+    LoadWithBones(1);
+    ASSERT_TRUE(model->LoadAnimation(AnimationImage(c.length, 100, {CountingKeys(c.length, 100)})));
+    model->clock = c.clock;
+    model->InterpolateBone(model->bones[0]);
+    EXPECT_NEAR(model->bones[0].matrix._41, c.position, 1e-4f) << c.what;
+  }
+}
+
+TEST_F(ModelAnimationTest, ClockWrapsIntoTheClip) {
+  LoadWithBones(1);
+  ASSERT_TRUE(model->LoadAnimation(AnimationImage(3333, 100, {CountingKeys(3333, 100)})));
+  EXPECT_TRUE(model->animated);
+  EXPECT_FLOAT_EQ(model->clock, 0);
+  model->AnimateModel(3333);
+  EXPECT_FLOAT_EQ(model->clock, 3333);  // the clock ends in (0, length]
+  model->AnimateModel(16);
+  EXPECT_FLOAT_EQ(model->clock, 16);
+  model->AnimateModel(3333 * 5 + 4);
+  EXPECT_NEAR(model->clock, 20, 1e-2f);
+}
+
+TEST_F(ModelAnimationTest, SkinningWeighsInfluencesAndKeepsUnboundVertices) {
+  MeshSpec mesh = Quad(0, 1);
+  // Vertex 0: two influences, 0.75 on bone 0 and 0.25 on bone 1, each at its own bone-space point.
+  mesh.vertices[0].influences = {{0, 0.75f, 1, 0, 0}, {1, 0.25f, 0, 2, 0}};
+  mesh.vertices[0].normals = {{0, 0, 1}};
+  ASSERT_TRUE(model->LoadModel(ModelImage({"a.jpg"}, {mesh}, 2)));
+  // Bone 0 moves by (10, 0, 0); bone 1 turns 90 degrees about z and moves by (0, 0, 5).
+  BoneKeys b0, b1;
+  b0.positions = {{0, {10, 0, 0}}, {100, {10, 0, 0}}};
+  b0.rotations = {{0, {0, 0, 0, 1}}, {100, {0, 0, 0, 1}}};
+  float h = std::sqrt(0.5f);
+  b1.positions = {{0, {0, 0, 5}}, {100, {0, 0, 5}}};
+  b1.rotations = {{0, {0, 0, h, h}}, {100, {0, 0, h, h}}};
+  ASSERT_TRUE(model->LoadAnimation(AnimationImage(100, 100, {b0, b1})));
+  ASSERT_TRUE(model->AnimateModel(50));
+  const world::Mesh& m = model->meshes[0];
+  const world::ModelVertex& v = m.renderVertices[m.vertices[0].base];
+  // Bone 1 sends (0, 2, 0) to (-2, 0, 0) and adds (0, 0, 5).
+  EXPECT_NEAR(v.x, 0.75f * 11 + 0.25f * -2, 1e-5f);
+  EXPECT_NEAR(v.y, 0, 1e-5f);
+  EXPECT_NEAR(v.z, 0.25f * 5, 1e-5f);
+  // The normal follows the first influence only, unweighted.
+  EXPECT_NEAR(v.nz, 1, 1e-5f);
+  EXPECT_NEAR(v.nnz, 1, 1e-5f);
+  // Vertex 3 has no influences: bind pose.
+  const world::ModelVertex& still = m.renderVertices[m.vertices[3].base];
+  EXPECT_FLOAT_EQ(still.x, 1);
+  EXPECT_FLOAT_EQ(still.y, 1);
+  EXPECT_FLOAT_EQ(still.ny, 1);
+}
+
+TEST_F(ModelAnimationTest, RefusedAnimationsLeaveTheModelStill) {
+  auto good = AnimationImage(466, 100, {CountingKeys(466, 100), CountingKeys(466, 100)});
+  std::vector<std::pair<std::vector<uint8_t>, const char*>> cases;
+  auto bad = good;
+  bad[0] = 'x';
+  cases.push_back({bad, "magic"});
+  bad = good;
+  bad[4] = 0x01;
+  cases.push_back({bad, "version"});
+  cases.push_back({std::vector<uint8_t>(good.begin(), good.end() - 1), "shorter than the bones need"});
+  cases.push_back({AnimationImage(466, 100, {CountingKeys(466, 100)}), "one bone short"});
+  cases.push_back({AnimationImage(0, 100, {CountingKeys(466, 100), CountingKeys(466, 100)}), "no length"});
+  cases.push_back({AnimationImage(466, 0, {CountingKeys(466, 100), CountingKeys(466, 100)}), "no interval"});
+  cases.push_back({AnimationImage(466, 100, {BoneKeys{}, CountingKeys(466, 100)}), "no keys"});
+  for (auto& [bytes, what] : cases) {
+    LoadWithBones(2);
+    EXPECT_FALSE(model->LoadAnimation(bytes)) << what;
+    EXPECT_FALSE(model->animated) << what;
+    EXPECT_FALSE(model->AnimateModel(10)) << what;
+  }
+  LoadWithBones(2);
+  EXPECT_TRUE(model->LoadAnimation(good));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Model: one model file's materials, bones and meshes, the buffers that draw them, one transform, and
+// the bone animation that re-skins the meshes every frame.
+//
+// LoadModel parses a model image and turns every mesh into render vertices (one per distinct
+// combination of source vertex, normal and texture coordinates) and every face group into 16-bit
+// indices; CreateBuffers puts them into the buffer pool. The object map shares one Model between all
+// objects placed with it: it sets the transform (scale about the box centre, rotation, position) and
+// draws once per object. LoadAnimation adds the bone keys; AnimateModel advances the model's own clock
+// and rewrites the vertex buffers on the CPU, so every instance moves in step.
+//
+// Call order: LoadModel, LoadModelTextures, CreateBuffers, LoadAnimation (optional); then per frame
+// AnimateModel once, and per object the transform setters and DrawModel.
+// Owns: the parsed model and its CPU copy of the render vertices (filled at load; never resized after).
+// A refused file leaves the model empty: no meshes, nothing drawn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "world/MathTypes.h"
+
+namespace world {
+
+// One render vertex as the vertex buffer holds it (56 bytes): position, normal, colour, two texture
+// coordinate pairs, and the normalised normal (read by the third coordinate set of the format).
+struct ModelVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  uint32_t color;
+  float u0, v0;
+  float u1, v1;
+  float nnx, nny, nnz;
+};
+static_assert(sizeof(ModelVertex) == 56);
+
+struct ColorRgba {
+  float r = 0, g = 0, b = 0, a = 1;
+};
+
+struct ModelMaterial {
+  ColorRgba ambient, diffuse, specular;
+  float power = 50;
+  int wrapU = 1, wrapV = 1;  // 1 = repeat, otherwise mirror
+  std::string textureName, secondTextureName;
+  int texture = -1;        // texture table slot, -1 = none
+  int secondTexture = -1;  // never loaded
+};
+
+struct PositionKey {
+  int32_t time;
+  Vector3 position;
+};
+struct RotationKey {
+  int32_t time;
+  float x, y, z, w;
+};
+
+struct Bone {
+  std::string name;
+  int32_t parent = -1;
+  Matrix matrix;
+  std::vector<PositionKey> positionKeys;
+  std::vector<RotationKey> rotationKeys;
+};
+
+struct Influence {
+  int32_t bone;
+  float weight;
+  Vector3 position;  // in that bone's space
+};
+struct NormalCopy {
+  int32_t bone;
+  float weight;
+  Vector3 normal;
+};
+struct SourceNormal {
+  Vector3 normal;
+  std::vector<NormalCopy> copies;  // one per influence of the vertex
+};
+struct RenderVariant {
+  int32_t normal, uv0, uv1;  // -1: the group has no such channel
+};
+struct SourceVertex {
+  Vector3 position;
+  std::vector<Influence> influences;
+  std::vector<SourceNormal> normals;
+  std::vector<std::vector<std::array<float, 2>>> channels;
+  std::vector<RenderVariant> variants;
+  int base = 0;  // number of its first render vertex
+};
+
+struct FaceGroup {
+  int32_t material = -1;
+  int triangleCount = 0;
+  std::vector<uint16_t> corners;  // 3 render-vertex indices per triangle
+  int indexBuffer = -1;
+  bool alphaPass = false;
+};
+
+struct Mesh {
+  std::string name;
+  std::vector<SourceVertex> vertices;
+  std::vector<FaceGroup> groups;
+  int renderVertexCount = 0;
+  std::vector<ModelVertex> renderVertices;
+  int vertexBuffer = -1;
+  Vector3 boundsMin, boundsMax;
+};
+
+constexpr uint32_t kMaxMeshesRead = 9950;
+constexpr size_t kMaxRenderVertices = 65536;
+
+class Model {
+ public:
+  std::vector<ModelMaterial> materials;
+  std::vector<Bone> bones;
+  std::vector<Mesh> meshes;
+  Vector3 boundsMin, boundsMax;
+  Vector3 halfExtents, negativeHalfExtents;
+  Vector3 scale{1, 1, 1};
+  Vector3 rotationAngles;
+  int rotationOrder = 0;
+  Vector3 position;
+  Matrix rotation, scaleCentre, world;
+  int alphaRef = 0;
+  bool useMaterials = true, useSecondTexture = true, cullMeshes = true;
+
+  // Animation state.
+  bool animated = false;
+  float clock = 0;
+  int32_t length = 0, keyInterval = 0;
+
+  // False for a refused image (wrong magic or version, counts past the end, indices outside their
+  // lists); the model is then empty.
+  bool LoadModel(std::span<const uint8_t> bytes);
+  // False for a refused animation (wrong magic or version, shorter than the bones need, no keys);
+  // the model then stays unanimated.
+  bool LoadAnimation(std::span<const uint8_t> bytes);
+  // Advances the clock by ms, interpolates the bones and re-skins the CPU copy of the render vertices.
+  // Returns true when the vertices changed (the buffers then need rewriting).
+  bool AnimateModel(float ms);
+
+  void SetModelPosition(float x, float y, float z);
+  void SetModelScale(float sx, float sy, float sz);
+  float ScaleToHeight(float h);
+  void SetRotationMatrix(const Matrix& m);
+  void SetRotationAngles(float ax, float ay, float az);
+
+  bool empty() const { return meshes.empty(); }
+
+  // The bone matrix of bone b at the model's current clock (exposed for tests).
+  void InterpolateBone(Bone& b) const;
+
+ private:
+  void UpdateWorld();
+  bool BuildRenderVertices(Mesh& mesh);
+};
+
+// Standard slerp of unit quaternions, taking the short way round; and the rotation it describes.
+std::array<float, 4> QuaternionSlerp(const std::array<float, 4>& a, const std::array<float, 4>& b,
+                                     float t);
+Matrix RotationFromQuaternion(const std::array<float, 4>& q);
+
+}  // namespace world

@@ -1,0 +1,146 @@
+// The model's bone animation: reading the keys, interpolating the bones, skinning on the CPU.
+#include <cmath>
+#include <cstring>
+
+#include "world/ByteReader.h"
+#include "world/Model.h"
+#include "world/VectorMath.h"
+
+namespace world {
+namespace {
+
+constexpr uint16_t kVersion = 0x0300;
+constexpr uint64_t kPositionKeySize = 4 + 12;
+constexpr uint64_t kRotationKeySize = 4 + 16;
+
+bool IsZero(Vector3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+}  // namespace
+
+std::array<float, 4> QuaternionSlerp(const std::array<float, 4>& q1, const std::array<float, 4>& q2,
+                                     float t) {
+  float a = 1 - t, b = t;
+  float d = q1[0] * q2[0] + q1[1] * q2[1] + q1[2] * q2[2] + q1[3] * q2[3];
+  if (d < 0) {
+    b = -b;
+    d = -d;
+  }
+  if (1 - d > 0.001f) {
+    float theta = std::acos(d);
+    float s = std::sin(theta);
+    a = std::sin(a * theta) / s;
+    b = std::sin(b * theta) / s;
+  }
+  return {a * q1[0] + b * q2[0], a * q1[1] + b * q2[1], a * q1[2] + b * q2[2], a * q1[3] + b * q2[3]};
+}
+
+Matrix RotationFromQuaternion(const std::array<float, 4>& q) {
+  float x = q[0], y = q[1], z = q[2], w = q[3];
+  Matrix m;
+  m._11 = 1 - 2 * (y * y + z * z), m._12 = 2 * (x * y + z * w), m._13 = 2 * (x * z - y * w);
+  m._21 = 2 * (x * y - z * w), m._22 = 1 - 2 * (x * x + z * z), m._23 = 2 * (y * z + x * w);
+  m._31 = 2 * (x * z + y * w), m._32 = 2 * (y * z - x * w), m._33 = 1 - 2 * (x * x + y * y);
+  return m;
+}
+
+bool Model::LoadAnimation(std::span<const uint8_t> bytes) {
+  animated = false;
+  ByteReader in(bytes);
+  if (!in.Has(6) || std::memcmp(bytes.data(), "esa\0", 4) != 0) return false;
+  in.Skip(4);
+  if (in.U16() != kVersion) return false;
+  int32_t clipLength = in.I32(), interval = in.I32();
+  // Without a positive length and interval the clock could never wrap nor pick a key.
+  if (!in.ok() || clipLength <= 0 || interval <= 0) return false;
+  std::vector<std::vector<PositionKey>> positions(bones.size());
+  std::vector<std::vector<RotationKey>> rotations(bones.size());
+  for (size_t b = 0; b < bones.size(); ++b) {
+    int32_t count = in.I32();
+    if (!in.ok() || count <= 0 || !in.Has(uint64_t(count) * kPositionKeySize)) return false;
+    positions[b].resize(size_t(count));
+    for (PositionKey& k : positions[b]) {
+      k.time = in.I32();
+      k.position = {in.F32(), in.F32(), in.F32()};
+    }
+    count = in.I32();
+    if (!in.ok() || count <= 0 || !in.Has(uint64_t(count) * kRotationKeySize)) return false;
+    rotations[b].resize(size_t(count));
+    for (RotationKey& k : rotations[b]) {
+      k.time = in.I32();
+      k.x = in.F32(), k.y = in.F32(), k.z = in.F32(), k.w = in.F32();
+    }
+  }
+  if (!in.ok()) return false;
+  for (size_t b = 0; b < bones.size(); ++b) {
+    bones[b].positionKeys = std::move(positions[b]);
+    bones[b].rotationKeys = std::move(rotations[b]);
+  }
+  length = clipLength;
+  keyInterval = interval;
+  clock = 0;
+  animated = true;
+  return true;
+}
+
+void Model::InterpolateBone(Bone& b) const {
+  const auto& pk = b.positionKeys;
+  const auto& rk = b.rotationKeys;
+  int lastP = int(pk.size()) - 1, lastR = int(rk.size()) - 1;
+  int i = int(clock / float(keyInterval));
+  if (i > lastP) i = lastP;
+  if (i < 0) i = 0;
+  int j = i + 1;
+  float t = 0;
+  if (j > lastP) {
+    j = i;
+  } else {
+    float span = float(pk[j].time - pk[i].time);
+    t = span != 0 ? (clock - float(pk[i].time)) / span : 0;
+  }
+  int ri = i > lastR ? lastR : i, rj = j > lastR ? lastR : j;
+  const RotationKey& r1 = rk[ri];
+  const RotationKey& r2 = rk[rj];
+  std::array<float, 4> q = QuaternionSlerp({r1.x, r1.y, r1.z, r1.w}, {r2.x, r2.y, r2.z, r2.w}, t);
+  b.matrix = RotationFromQuaternion(q);
+  Vector3 p = pk[i].position + (pk[j].position - pk[i].position) * t;
+  b.matrix._41 = p.x;
+  b.matrix._42 = p.y;
+  b.matrix._43 = p.z;
+}
+
+bool Model::AnimateModel(float ms) {
+  if (!animated || bones.empty()) return false;
+  clock += ms;
+  if (clock > float(length)) {
+    clock = std::fmod(clock, float(length));
+    if (clock == 0) clock = float(length);
+  }
+  for (Bone& b : bones) InterpolateBone(b);
+
+  const int boneCount = int(bones.size());
+  for (Mesh& mesh : meshes) {
+    for (const SourceVertex& v : mesh.vertices) {
+      Vector3 p;
+      for (const Influence& inf : v.influences) {
+        if (inf.bone < 0 || inf.bone >= boneCount) continue;
+        p = p + TransformCoord(inf.position, bones[inf.bone].matrix) * inf.weight;
+      }
+      for (size_t k = 0; k < v.variants.size(); ++k) {
+        ModelVertex& out = mesh.renderVertices[v.base + k];
+        if (!IsZero(p)) out.x = p.x, out.y = p.y, out.z = p.z;
+        const SourceNormal& n = v.normals[v.variants[k].normal];
+        if (n.copies.empty()) continue;
+        const NormalCopy& c = n.copies[0];
+        if (c.bone < 0 || c.bone >= boneCount) continue;
+        Vector3 a = TransformNormal(c.normal, bones[c.bone].matrix);
+        if (IsZero(a)) continue;
+        Vector3 nn = a * (1.0f / Length(a));
+        out.nx = a.x, out.ny = a.y, out.nz = a.z;
+        out.nnx = nn.x, out.nny = nn.y, out.nnz = nn.z;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace world
