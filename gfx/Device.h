@@ -140,8 +140,8 @@ class Device : public Unknown {
   // pixels, top row first, into rgba (capacity bytes). Works inside or outside a scene.
   virtual HResult ReadBackBuffer(uint8_t* rgba, size_t capacity, uint32_t* width,
                                  uint32_t* height) = 0;
-  // The picture Present last put on the window (after scaling and gamma), same layout; the
-  // window's size. Works headless too.
+  // The picture Present makes of the back buffer as it stands: scaled to the window's size and
+  // through the current gamma ramp; same layout. Works headless too.
   virtual HResult ReadPresented(uint8_t* rgba, size_t capacity, uint32_t* width,
                                 uint32_t* height) = 0;
   // Makes TestCooperativeLevel report a loss, as if the window had been minimised and restored.

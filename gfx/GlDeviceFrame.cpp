@@ -62,6 +62,8 @@ HResult GlDevice::Create(GlDirect3D* direct3D, uint32_t adapter, SDL_Window* win
     gl.ClipControl(kUpperLeft, kZeroToOne);
     device->core.upperLeftClip = true;
   }
+  // Direct3D's default is no dithering; GL's is the opposite.
+  gl.Disable(GL_DITHER);
   device->core.caps.MaxTextureWidth = device->core.caps.MaxTextureHeight = uint32_t(gl.maxTextureSize);
   if (!CreatePresentPass(*device)) {
     device->Release();
