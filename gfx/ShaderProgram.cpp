@@ -173,6 +173,23 @@ void EncodeShader(const ShaderProgram& program, std::vector<uint32_t>& tokens) {
   tokens.push_back(kShaderEndToken);
 }
 
+size_t MeasureShader(const uint32_t* tokens) {
+  if (!tokens) return 0;
+  size_t at = 1;  // the version token
+  while (at < kMaxShaderWords) {
+    const uint32_t word = tokens[at];
+    if (word == kShaderEndToken) return at + 1;
+    if ((word & kShaderCommentMask) == kShaderCommentToken) {
+      at += 1 + ((word >> 16) & 0x7FFF);
+      continue;
+    }
+    const ShaderOpInfo* info = FindShaderOp(uint16_t(word));
+    if (!info || (word >> 16)) return 0;
+    at += info->op == ShaderOp::Nop ? 1 : info->op == ShaderOp::Def ? 6 : 2 + size_t(info->sourceCount);
+  }
+  return 0;
+}
+
 bool DecodeShader(std::span<const uint32_t> tokens, ShaderProgram& program, std::string* error) {
   program = ShaderProgram{};
   if (tokens.empty()) return Fail(error, "empty token stream", 0);

@@ -146,6 +146,14 @@ int ShaderSlotCount(const ShaderProgram& program);
 // Appends the program's token stream, version first and end token last.
 void EncodeShader(const ShaderProgram& program, std::vector<uint32_t>& tokens);
 
+// A stream handed over as a bare pointer, as CreateVertexShader receives it, is never longer than this.
+constexpr size_t kMaxShaderWords = 65536;
+
+// Words of such a stream up to and including the end token, found by walking it instruction by
+// instruction so that no word past the end token is read; 0 when an unknown opcode comes first or
+// there is no end within kMaxShaderWords. DecodeShader then checks the words themselves.
+size_t MeasureShader(const uint32_t* tokens);
+
 // Unpacks a token stream; on failure returns false and says why in *error (when given).
 // Comment tokens are skipped; words after the end token are ignored.
 bool DecodeShader(std::span<const uint32_t> tokens, ShaderProgram& program, std::string* error);

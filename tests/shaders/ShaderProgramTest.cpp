@@ -80,6 +80,20 @@ TEST(ShaderProgram, DecodeRejectsMalformedStreams) {
   }
 }
 
+TEST(ShaderProgram, MeasureWalksInstructionsToTheEndToken) {
+  struct Case { const char* what; Words tokens; size_t words; };
+  const Case cases[] = {
+      {"empty body", {0xFFFE0101, 0x0000FFFF, 0xDEADBEEF}, 2},
+      // A def whose data word equals the end token, and a comment, are stepped over whole.
+      {"def and comment", {0xFFFE0101, 0x00000051, 0xA00F0000, 0x0000FFFF, 0, 0, 0, 0x0001FFFE, 0x0000FFFF,
+                           0x00000000, 0x0000FFFF}, 11},
+      {"mad", {0xFFFE0101, 0x00000004, 0x800F0000, 0x90E40000, 0x90E40001, 0x90E40002, 0x0000FFFF}, 7},
+      {"unknown opcode", {0xFFFE0101, 0x00000012, 0x0000FFFF}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MeasureShader(c.tokens.data()), c.words) << c.what;
+  EXPECT_EQ(MeasureShader(nullptr), 0u);
+}
+
 TEST(ShaderProgram, DecodeEnforcesTheSlotLimit) {
   for (int count : {32, 33}) {
     Words tokens = {kShaderVersion11};
