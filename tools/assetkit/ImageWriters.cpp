@@ -103,6 +103,44 @@ std::vector<uint8_t> EncodeBmp24(const Image& image) {
   return out;
 }
 
+std::vector<uint8_t> EncodeBmp32(const Image& image) {
+  constexpr uint32_t kHeader = 14 + 108;
+  uint32_t dataSize = uint32_t(image.width()) * uint32_t(image.height()) * 4;
+  std::vector<uint8_t> out;
+  out.reserve(kHeader + dataSize);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, kHeader + dataSize);
+  Put32(out, 0);
+  Put32(out, kHeader);
+  Put32(out, 108);
+  Put32(out, uint32_t(image.width()));
+  Put32(out, uint32_t(image.height()));
+  Put16(out, 1);
+  Put16(out, 32);
+  Put32(out, 3);  // BI_BITFIELDS
+  Put32(out, dataSize);
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, 0x00FF0000u);
+  Put32(out, 0x0000FF00u);
+  Put32(out, 0x000000FFu);
+  Put32(out, 0xFF000000u);
+  Put32(out, 0x73524742u);  // 'sRGB'
+  for (int i = 0; i < 12; ++i) Put32(out, 0);  // endpoints and gamma, unused with sRGB
+  for (int y = image.height() - 1; y >= 0; --y)
+    for (int x = 0; x < image.width(); ++x) {
+      const uint8_t* p = image.At(x, y);
+      out.push_back(p[2]);
+      out.push_back(p[1]);
+      out.push_back(p[0]);
+      out.push_back(p[3]);
+    }
+  return out;
+}
+
 std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
   jpeg_compress_struct cinfo;
   JpegError err;

@@ -19,6 +19,8 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality = 90);
 std::vector<uint8_t> EncodeTga32(const Image& image);
 std::vector<uint8_t> EncodeTga24(const Image& image);
 std::vector<uint8_t> EncodeBmp24(const Image& image);
+// 32-bit BMP with an alpha channel (BITMAPV4HEADER, BI_BITFIELDS masks A8R8G8B8), bottom-up.
+std::vector<uint8_t> EncodeBmp32(const Image& image);
 std::vector<uint8_t> EncodePng(const Image& image);
 
 // Writes bytes to path, creating missing folders first. Leaves an existing identical file untouched

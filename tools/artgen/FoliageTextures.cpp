@@ -1,0 +1,234 @@
+// Foliage cards: alpha-tested pictures of branches, leaf clusters, ferns, shrubs and distant trees.
+// Each is drawn at twice its size and reduced (antialiased edges), kept off the card's border, and has
+// its colour bled into the transparent texels so that filtering and mipmaps show no dark halo.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/artgen/Jobs.h"
+#include "tools/artgen/Paint.h"
+
+namespace artgen {
+
+namespace {
+
+// Light falls from the upper left; leaves deeper in a cluster are darker.
+Color Lit(const Color& c, double depth) { return Scale(c, 0.55 + 0.55 * (1 - depth)); }
+
+Image Finish(Image big) {
+  Image img = big.Downscale(2);
+  img.BleedColorIntoTransparent();
+  return img;
+}
+
+Image PineBranch() {
+  const int S = 512;
+  Image img(S, S);
+  Rng rng(301);
+  Color twig = Rgb(92, 64, 40);
+  auto needles = [&](Point a, Point b, double len, double density) {
+    double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+    int n = int(l * density);
+    double ang = std::atan2(dy, dx);
+    for (int i = 0; i < n; ++i) {
+      double t = rng.Uniform();
+      Point p{a.x + dx * t, a.y + dy * t};
+      for (int side = -1; side <= 1; side += 2) {
+        double na = ang + side * rng.Range(0.5, 1.1) + rng.Range(-0.1, 0.1);
+        double nl = len * rng.Range(0.7, 1.1) * (1 - 0.35 * t);
+        double depth = rng.Uniform();
+        Color c = Lit(Jitter(Rgb(48, 92, 46), rng, 0.15), depth);
+        if (t > 0.8 && rng.Chance(0.5)) c = Lit(Rgb(92, 140, 64), depth * 0.5);  // fresh growth at the tip
+        img.DrawLine(p.x, p.y, p.x + std::cos(na) * nl, p.y + std::sin(na) * nl, 1.4, 0.6, c);
+      }
+    }
+  };
+  // Main twig from the left edge centre toward +u, with side twigs alternating.
+  Point base{S * 0.04, S * 0.5}, tip{S * 0.93, S * 0.47};
+  std::vector<std::pair<Point, Point>> twigs;
+  twigs.push_back({base, tip});
+  for (int i = 0; i < 9; ++i) {
+    double t = 0.12 + 0.085 * i;
+    Point p{base.x + (tip.x - base.x) * t, base.y + (tip.y - base.y) * t};
+    double side = (i % 2) ? 1 : -1;
+    double len = S * (0.36 - 0.27 * t) * rng.Range(0.8, 1.1);
+    double a = side * rng.Range(0.55, 0.85);
+    twigs.push_back({p, {p.x + std::cos(a) * len, p.y + std::sin(a) * len}});
+  }
+  for (auto& tw : twigs) img.DrawLine(tw.first.x, tw.first.y, tw.second.x, tw.second.y, 3.5, 1.5, twig);
+  for (auto& tw : twigs) needles(tw.first, tw.second, S * 0.065, 0.9);
+  return Finish(img);
+}
+
+// A cluster of leaves on thin twigs radiating from the centre of the card.
+Image LeafCluster(uint32_t seed, Color leaf, int count, double leafLen, double leafWidth, bool lobed) {
+  const int S = 512;
+  Image img(S, S);
+  Rng rng(seed);
+  Color twig = Rgb(88, 70, 52);
+  struct Leaf {
+    Point base, tip;
+    double depth;
+  };
+  std::vector<Leaf> leaves;
+  for (int b = 0; b < 7; ++b) {
+    double a = b * 2 * kPi / 7 + rng.Range(-0.3, 0.3);
+    double len = S * rng.Range(0.28, 0.4);
+    Point c{S * 0.5, S * 0.52};
+    Point e{c.x + std::cos(a) * len, c.y + std::sin(a) * len};
+    img.DrawLine(c.x, c.y, e.x, e.y, 2.6, 1.0, twig);
+    int n = count / 7;
+    for (int i = 0; i < n; ++i) {
+      double t = rng.Range(0.25, 1.0);
+      Point p{c.x + (e.x - c.x) * t, c.y + (e.y - c.y) * t};
+      double la = a + rng.Range(-1.2, 1.2);
+      double l = S * leafLen * rng.Range(0.75, 1.15);
+      leaves.push_back({p, {p.x + std::cos(la) * l, p.y + std::sin(la) * l}, rng.Uniform()});
+    }
+  }
+  std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.depth > b.depth; });
+  for (const Leaf& l : leaves) {
+    double dx = l.tip.x - l.base.x, dy = l.tip.y - l.base.y;
+    // Lit from the upper left: leaves on that side are brighter.
+    double side = 0.5 - 0.25 * ((l.base.x - S * 0.5) + (l.base.y - S * 0.5)) / S;
+    Color c = Lit(Jitter(leaf, rng, 0.12), l.depth * 0.7 + (1 - side) * 0.3);
+    double len = std::hypot(dx, dy);
+    if (!lobed) {
+      DrawLeaf(img, l.base, l.tip, len * leafWidth, c);
+    } else {
+      // Oak: a leaf of rounded lobes along the midrib.
+      double ux = dx / len, uy = dy / len;
+      for (int k = 1; k <= 4; ++k) {
+        double t = k / 5.0;
+        double r = len * leafWidth * (0.55 + 0.45 * std::sin(kPi * t));
+        Point p{l.base.x + dx * t, l.base.y + dy * t};
+        FillEllipse(img, p.x - uy * r * 0.5, p.y + ux * r * 0.5, r * 0.55, r * 0.45, std::atan2(dy, dx) + 0.6, c);
+        FillEllipse(img, p.x + uy * r * 0.5, p.y - ux * r * 0.5, r * 0.55, r * 0.45, std::atan2(dy, dx) - 0.6, c);
+      }
+      DrawLeaf(img, l.base, l.tip, len * leafWidth * 0.45, c);
+      img.DrawLine(l.base.x, l.base.y, l.tip.x, l.tip.y, 0.6, 0.3, Scale(c, 1.25));
+    }
+  }
+  // Keep a transparent border.
+  ScaleAlpha(img, [](double u, double v) {
+    double e = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+    return assetkit::SmoothStep(0.0, 0.02, e);
+  });
+  return Finish(img);
+}
+
+Image Fern() {
+  const int S = 512;
+  Image img(S, S);
+  Rng rng(331);
+  for (int f = 0; f < 9; ++f) {
+    double a = -kPi / 2 + (f - 4) * 0.3 + rng.Range(-0.1, 0.1);
+    double len = S * rng.Range(0.42, 0.5);
+    double droop = rng.Range(0.6, 1.1) * (f - 4 >= 0 ? 1 : -1);
+    Point prev{S * 0.5 + (f - 4) * 2.0, S * 0.98};
+    const int steps = 40;
+    Color rach = Rgb(90, 120, 50);
+    double depth = rng.Uniform();
+    for (int k = 1; k <= steps; ++k) {
+      double t = double(k) / steps;
+      double ang = a + droop * t * t * 0.9;
+      Point p{prev.x + std::cos(ang) * len / steps, prev.y + std::sin(ang) * len / steps};
+      img.DrawLine(prev.x, prev.y, p.x, p.y, 2.2 * (1 - t) + 0.6, 2.2 * (1 - t) + 0.5, rach);
+      if (t > 0.15 && k % 2 == 0) {
+        double pl = S * 0.09 * std::sin(kPi * std::min(1.0, (t - 0.1) * 1.15)) + 2;
+        for (int side = -1; side <= 1; side += 2) {
+          double pa = ang + side * 1.25;
+          Color c = Lit(Jitter(Rgb(80, 136, 50), rng, 0.1), depth * 0.6 + 0.2 * side + 0.2);
+          DrawLeaf(img, p, {p.x + std::cos(pa) * pl, p.y + std::sin(pa) * pl}, pl * 0.22, c);
+        }
+      }
+      prev = p;
+    }
+  }
+  return Finish(img);
+}
+
+Image ThickShrub() {
+  const int S = 512;
+  Image img(S, S);
+  Rng rng(341);
+  struct Leaf {
+    Point p;
+    double a, depth;
+  };
+  std::vector<Leaf> leaves;
+  for (int i = 0; i < 2600; ++i) {
+    // Points inside a dome standing on the bottom edge.
+    double u = rng.Range(-1, 1), v = rng.Range(0, 1);
+    if (u * u + v * v > 1) continue;
+    double rim = std::sqrt(u * u + v * v);
+    leaves.push_back({{S * (0.5 + 0.45 * u), S * (0.985 - 0.85 * v)}, rng.Range(0, 2 * kPi), 1 - rim});
+  }
+  std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.depth > b.depth; });
+  for (const Leaf& l : leaves) {
+    double len = rng.Range(14, 24);
+    double light = 0.5 + 0.5 * (-(l.p.x - S * 0.5) / S - (l.p.y - S * 0.5) / S);
+    Color c = Lit(Jitter(Rgb(64, 110, 44), rng, 0.15), l.depth * 0.6 + (1 - light) * 0.4);
+    DrawLeaf(img, l.p, {l.p.x + std::cos(l.a) * len, l.p.y + std::sin(l.a) * len}, len * 0.32, c);
+  }
+  return Finish(img);
+}
+
+// Distant forest for background cards: a tiling strip of silhouettes in the blue-green of aerial
+// haze, ground at the bottom edge.
+Image BackgroundTrees() {
+  const int W = 2048, H = 512;
+  Image img(W, H);
+  Rng rng(351);
+  for (int layer = 0; layer < 2; ++layer) {
+    Color base = layer == 0 ? Rgb(72, 96, 92) : Rgb(44, 70, 54);
+    int n = layer == 0 ? 70 : 48;
+    for (int i = 0; i < n; ++i) {
+      double x = rng.Range(0, W);
+      double h = H * (layer == 0 ? rng.Range(0.45, 0.8) : rng.Range(0.6, 0.97));
+      bool conifer = rng.Chance(0.7);
+      Color c = Jitter(base, rng, 0.1);
+      if (conifer) {
+        double w = h * rng.Range(0.22, 0.3);
+        int tiers = 7;
+        for (int k = 0; k < tiers; ++k) {
+          double t0 = double(k) / tiers;
+          double top = H - h * (1 - t0 * 0.85);
+          double bottom = std::min(H - 0.5, H - h * (1 - t0 * 0.85) + h * 0.28);
+          double hw = w * (0.25 + 0.75 * t0);
+          std::vector<Point> tri = {{x, top}, {x + hw, bottom}, {x - hw, bottom}};
+          FillPolygon(img, tri, Scale(c, 0.92 + 0.1 * (k % 2)), true);
+        }
+        img.DrawLine(x, H, x, H - h * 0.2, w * 0.06, w * 0.05, Rgb(50, 44, 36), true);
+      } else {
+        double r = h * rng.Range(0.25, 0.32);
+        for (int k = 0; k < 14; ++k) {
+          double ox = rng.Range(-1, 1) * r * 0.7, oy = rng.Range(-1, 0.6) * r * 0.6;
+          FillEllipse(img, x + ox, H - h + r + oy, r * rng.Range(0.5, 0.8), r * rng.Range(0.45, 0.7), 0,
+                      Scale(c, rng.Range(0.9, 1.08)), true);
+        }
+        img.DrawLine(x, H, x, H - h + r, r * 0.12, r * 0.08, Rgb(56, 50, 40), true);
+      }
+    }
+  }
+  // Solid ground strip so the card's foot never shows sky.
+  for (int y = H - 12; y < H; ++y)
+    for (int x = 0; x < W; ++x) img.Blend(x, y, Rgb(40, 60, 44));
+  // Fully transparent top rows: the card's top edge never shows a cut tree.
+  ScaleAlpha(img, [](double, double v) { return assetkit::SmoothStep(0.0, 0.02, v); });
+  Image small = img.Downscale(2);
+  small.BleedColorIntoTransparent();
+  return small;
+}
+
+}  // namespace
+
+void MakeFoliageTextures(ArtOutput& out) {
+  out.WriteImage("453/Texture/pine_branches.tga", PineBranch());
+  out.WriteImage("453/Texture/birch_leaves.tga", LeafCluster(311, Rgb(118, 168, 62), 210, 0.07, 0.32, false));
+  out.WriteImage("453/Texture/oak_leaves.tga", LeafCluster(321, Rgb(70, 118, 46), 150, 0.1, 0.3, true));
+  out.WriteImage("453/Texture/fern.tga", Fern());
+  out.WriteImage("453/Texture/thickshrub.tga", ThickShrub());
+  out.WriteImage("453/Texture/forest_bgtrees2.tga", BackgroundTrees());
+}
+
+}  // namespace artgen
