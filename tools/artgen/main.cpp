@@ -2,8 +2,9 @@
 //
 //   glenmoor-artgen OUTPUT_DIR [--sheet FILE.png] [--threads N] [--verbose]
 //
-// Writes OUTPUT_DIR/453/Texture/..., OUTPUT_DIR/452/Digits/..., OUTPUT_DIR/res/TYPE_ID.ext and, when
-// everything was written, OUTPUT_DIR/art.stamp. Files whose bytes did not change keep their time.
+// Writes OUTPUT_DIR/453/Texture/..., OUTPUT_DIR/452/Digits/... and OUTPUT_DIR/res/TYPE_ID.ext; exits
+// with 1 when any file could not be written. Files whose bytes did not change keep their time, so
+// the archives and resources built from them are only redone when something really changed.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -78,7 +79,5 @@ int main(int argc, char** argv) {
   if (!sheet.empty() && !assetkit::WriteFileMakingDirs(sheet, assetkit::EncodePng(MakeContactSheet(out.TakeKept()))))
     return 1;
   if (out.failed()) return 1;
-  // The stamp changes on every successful run, so the packers that depend on it always follow.
-  out.Write("art.stamp", std::string("art\n"));
   return 0;
 }
