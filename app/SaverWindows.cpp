@@ -1,0 +1,242 @@
+// The saver's windows, its window procedure and the message and frame loop.
+#include "app/ScreenSaverApp.h"
+
+#include "gfx/Direct3D.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kBitmapPreview = 432;
+
+}  // namespace
+
+void ScreenSaverApp::EnumerateMonitors() {
+  monitorCount = 0;
+  if (displays == nullptr) return;
+  platform::DisplayDevice d;
+  for (int index = 0; monitorCount < int(monitors.size()) && displays->Device(index, &d); ++index) {
+    if ((d.flags & platform::DisplayFlags::MirroringDriver) != 0) continue;
+    MonitorRecord& m = monitors[size_t(monitorCount)];
+    m = {};
+    if ((d.flags & platform::DisplayFlags::AttachedToDesktop) != 0) {
+      const bool primary = (d.flags & platform::DisplayFlags::PrimaryDevice) != 0;
+      m.rect.left = primary ? 0 : d.x;
+      m.rect.top = primary ? 0 : d.y;
+      m.rect.right = m.rect.left + int32_t(d.width);
+      m.rect.bottom = m.rect.top + int32_t(d.height);
+      m.monitor = displays->MonitorFromRect(m.rect);
+    }
+    ++monitorCount;
+  }
+}
+
+gfx::HResult ScreenSaverApp::CreateSaverWindows() {
+  if (windows == nullptr) return gfx::E_FAIL;
+  windows->RegisterClass(kSaverClassName, SaverWindowProc);
+  platform::CreateParams params;
+  params.className = kSaverClassName;
+  params.title = kSaverClassName;
+  switch (runMode) {
+    case RunMode::Preview: {
+      params.style = platform::ws::Child | platform::ws::Visible;
+      if (parentWindow == 0 || !windows->NativeClientRect(parentWindow, &params.rect)) break;
+      platform::AdjustWindowRect(&params.rect, params.style);
+      params.nativeParent = parentWindow;
+      mainWindow = windows->CreateWindow(params);
+      break;
+    }
+    case RunMode::Full: {
+      mainWindow = 0;
+      if (foreignWindow != 0) {
+        // Started by a screen locker: its window is the one screen we draw on.
+        params.adopt = gfx::AdoptForeignWindow(foreignWindow);
+        params.adoptNative = foreignWindow;
+        if (params.adopt == nullptr || !windows->NativeClientRect(foreignWindow, &params.rect)) return gfx::E_FAIL;
+        mainWindow = windows->CreateWindow(params);
+        if (mainWindow == 0) return gfx::E_FAIL;
+        if (monitorCount > 0) monitors[0].window = mainWindow;
+        break;
+      }
+      params.style = platform::ws::Popup | platform::ws::Visible;
+      params.exStyle = platform::ws::ExTopmost;
+      for (int i = 0; i < monitorCount; ++i) {
+        MonitorRecord& m = monitors[size_t(i)];
+        if (m.monitor == 0) continue;
+        params.rect = m.rect;
+        params.owner = mainWindow;
+        m.window = windows->CreateWindow(params);
+        if (m.window == 0) return gfx::E_FAIL;
+        if (mainWindow == 0) mainWindow = m.window;
+      }
+      break;
+    }
+    case RunMode::Test: {
+      params.style = platform::ws::Visible | platform::ws::Caption | platform::ws::SysMenu |
+                     platform::ws::MinimizeBox;
+      params.rect = {50, 50, 650, 450};
+      platform::AdjustWindowRect(&params.rect, params.style);
+      mainWindow = windows->CreateWindow(params);
+      break;
+    }
+    default:
+      break;
+  }
+  if (mainWindow == 0) return gfx::E_FAIL;
+  // Only the full-screen saver keeps the pointer hidden; the test window's pointer comes back as it moves.
+  if (runMode == RunMode::Full) windows->ShowCursor(false);
+  return 0;
+}
+
+void ScreenSaverApp::RunSaver() {
+  isWin9x = passwords != nullptr && passwords->IsWin9x() ? 1 : 0;
+  if (runMode == RunMode::Full && isWin9x != 0) {
+    uint32_t usePassword = 0;
+    if (passwords->ReadUsePassword(&usePassword) && usePassword != 0 && passwords->LoadVerifyLibrary()) {
+      passwordModule = true;
+      verifyPassword = passwords->VerifyEntryPoint();
+    }
+  }
+  if (runMode != RunMode::Preview) {
+    const int result = SetUpDevice(mainWindow);
+    if (result == 1) {
+      platform::ShowMessageBox(mainWindow, "Cant get Desktop DisplayMode.", "Error!",
+                               platform::MessageBoxFlags::IconError);
+      return;
+    }
+    if (result == 2) {
+      platform::ShowMessageBox(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!",
+                               platform::MessageBoxFlags::IconError);
+      return;
+    }
+    LoadDigitGlyphs(device);
+    LoadSceneData(device);
+    PostLoad(device);
+    InitSound();
+    log.Write("All Data Was Loaded.");
+  }
+  windows->SetTimer(mainWindow, kFrameRateTimer, 1000);
+  quitRequested = false;
+  lastFrameTime = float(clock->TimeGetTime());
+  platform::Message message;
+  while (message.message != platform::wm::Quit && !quitRequested) {
+    if (windows->PeekMessage(&message)) {
+      windows->DispatchMessage(message);
+    } else if (runMode != RunMode::Preview) {
+      StepFrame();
+    }
+    clock->Sleep(2);
+  }
+}
+
+gfx::HResult ScreenSaverApp::StepFrame() {
+  if (device == nullptr) return gfx::E_FAIL;
+  float elapsed = float(double(clock->TimeGetTime()) - double(lastFrameTime));
+  lastFrameTime = float(clock->TimeGetTime());
+  if (elapsed < 0) elapsed = 0;
+  const gfx::HResult hr = device->TestCooperativeLevel();
+  if (hr == gfx::D3DERR_DEVICENOTRESET) {
+    log.Write("Device was lost.");
+    log.Write("Try to restore.");
+    // A failed reset leaves the device not reset; the next pass tries again.
+    device->Reset(&presentParams);
+    SetupDeviceState(device);
+    presentParity = 1;
+    log.Write("Restore state to complete.");
+    log.Write("");
+    // The time spent lost is no frame time.
+    lastFrameTime = float(clock->TimeGetTime());
+    return hr;
+  }
+  if (gfx::Failed(hr)) return hr;
+  UpdateFrame(device, elapsed);
+  RenderFrame(device);
+  presentParity = 1 - presentParity;
+  ++frameCounter;
+  if (frameObserver != nullptr) frameObserver->FrameDone(*this);
+  return 0;
+}
+
+intptr_t ScreenSaverApp::HandleMessage(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                       intptr_t lParam) {
+  namespace wm = platform::wm;
+  switch (message) {
+    case wm::Create:
+      if (runMode == RunMode::Preview) platform::DecodeBitmap(platform::FindResource("BITMAP", kBitmapPreview), &previewBitmap);
+      break;
+    case wm::Destroy:
+    case wm::Close:
+      quitRequested = true;
+      return 1;
+    case wm::Paint:
+      if (runMode == RunMode::Preview) {
+        if (!previewBitmap.rgb.empty())
+          windows->BlitRgb(window, previewBitmap.rgb.data(), previewBitmap.width, previewBitmap.height,
+                           previewBitmap.width * 3);
+        return 0;
+      }
+      break;
+    case wm::ActivateApp:
+      if (wParam == 0 && runMode != RunMode::Test) return RequestClose();
+      break;
+    case wm::SetCursor:
+      if (runMode == RunMode::Full) return 1;
+      break;
+    case wm::KeyDown:
+    case wm::LButtonDown:
+    case wm::RButtonDown:
+    case wm::MButtonDown:
+      if (runMode != RunMode::Test) return RequestClose();
+      break;
+    case wm::MouseMove:
+      if (runMode != RunMode::Preview && settings.ExitOnMouseMove != 0) {
+        --mouseMovesLeft;
+        if (mouseMovesLeft < 0) return RequestClose();
+      }
+      break;
+    case wm::SysCommand:
+      if (runMode == RunMode::Full && (wParam == platform::sc::ScreenSave || wParam == platform::sc::Close ||
+                                       wParam == platform::sc::NextWindow || wParam == platform::sc::PrevWindow))
+        return RequestClose();
+      break;
+    case wm::PowerBroadcast:
+      if (wParam == platform::kPbtApmSuspend && verifyPassword == nullptr) return RequestClose();
+      break;
+    case wm::Timer:
+      if ((wParam & 0xFFFF) == kPreviewTimer) {
+        previewWaiting = 0;
+        windows->KillTimer(window, kPreviewTimer);
+      } else if ((wParam & 0xFFFF) == kFrameRateTimer) {
+        framesPerSecond = frameCounter;
+        frameCounter = 0;
+      }
+      break;
+    case wm::User:
+      windows->SetTimer(window, kPreviewTimer, 500);
+      break;
+    default:
+      break;
+  }
+  return DefaultWindowProc(window, message, wParam, lParam);
+}
+
+int ScreenSaverApp::RequestClose() {
+  if (runMode != RunMode::Full && runMode != RunMode::Test) return 0;
+  if (runMode == RunMode::Full && isWin9x != 0 && verifyPassword != nullptr) {
+    // An even number of presents since the last reset point keeps the picture on screen under the dialog.
+    if (presentParity == 0 && device != nullptr) device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (verifyPassword(mainWindow) == 0) {
+      windows->ShowCursor(false);
+      mouseMovesLeft = 0;
+      presentParity = 1;
+      lastFrameTime = float(clock->TimeGetTime());
+      return 0;
+    }
+  }
+  ShutDown();
+  return 1;
+}
+
+}  // namespace app

@@ -1,0 +1,154 @@
+// ScreenSaverApp: the framework of the one application object: run modes, saver windows, the graphics
+// object and device, the settings in use, the frame loop and its timing, password hooks and the log.
+//
+// A concrete saver derives from it and fills the virtual hooks (declared in slot order below); the
+// framework ignores their HRESULT results. Life of the process: construction (defaults loaded,
+// CurrentApp set) -> Create (defaults hook, command line, log, enumeration, single-instance check,
+// monitors, windows, preview wait) -> Run (registry, mode selection, RunSaver: device, loading, the
+// loop of one message or one frame per pass) -> ShutDown on user input, or the loop simply ends on
+// close/destroy/quit.
+//
+// What the platform gives it is injected before Create: the window system, the clock, the display
+// source, the password services, the registry file and the command-line text. Tests make their own
+// objects with fakes; the program's one global object gets the real ones in main.
+// Single-threaded; owns everything it points to except the injected services.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/DeviceEnumeration.h"
+#include "app/LogFile.h"
+#include "app/PasswordServices.h"
+#include "gfx/Device.h"
+#include "platform/Bitmap.h"
+#include "platform/Clock.h"
+#include "platform/Displays.h"
+#include "platform/Window.h"
+#include "settings/SaverSettings.h"
+
+namespace app {
+
+enum class RunMode : int32_t { Config = 0, Preview = 1, Full = 2, Test = 3, PasswordChange = 4 };
+
+struct MonitorRecord {
+  uintptr_t monitor = 0;  // 0 when the device is not attached to the desktop
+  platform::Rect rect;
+  platform::WindowHandle window = 0;
+};
+
+constexpr const char* kSaverClassName = "Rillstone SS";
+constexpr uintptr_t kPreviewTimer = 1;
+constexpr uintptr_t kFrameRateTimer = 7;
+
+// The linear ramp of a gamma setting of 100 is entry i = 256 i.
+gfx::GammaRamp GammaRampFor(uint8_t gammControl);
+
+class ScreenSaverApp;
+
+// Told after every frame that was drawn (headless rendering writes it out; tests count).
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  virtual void FrameDone(ScreenSaverApp& app) = 0;
+};
+
+class ScreenSaverApp {
+ public:
+  ScreenSaverApp();
+  virtual ~ScreenSaverApp();
+  ScreenSaverApp(const ScreenSaverApp&) = delete;
+  ScreenSaverApp& operator=(const ScreenSaverApp&) = delete;
+
+  // --- Hooks, in slot order ---------------------------------------------------------------------
+  virtual void SetDefaults() {}
+  virtual void ReadExtraSettings() {}
+  virtual void WriteExtraSettings() {}
+  virtual void ResetExtraSettings() {}
+  virtual void InitExtraDialogControls(platform::WindowHandle) {}
+  virtual intptr_t ExtraDialogProc(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+  virtual intptr_t DefaultWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                     intptr_t lParam);
+  virtual void InitSound() {}
+  virtual void StopSound() {}
+  virtual void CheckCapabilities() {}
+  virtual gfx::HResult SetupDeviceState(gfx::Device* device);
+  virtual gfx::HResult ShowLoadingScreen(gfx::Device* device);
+  virtual gfx::HResult LoadSceneData(gfx::Device*) { return 0; }
+  virtual gfx::HResult PostLoad(gfx::Device*) { return 0; }
+  virtual gfx::HResult UpdateFrame(gfx::Device* device, float elapsedMs);
+  virtual gfx::HResult RenderFrame(gfx::Device* device);
+  virtual gfx::HResult ShutdownScene() { return 0; }
+
+  // --- The framework ----------------------------------------------------------------------------
+  void Create(void* moduleInstance);
+  int Run();
+  RunMode ParseCommandLine(const char* commandLine);
+  void EnumerateMonitors();
+  gfx::HResult CreateSaverWindows();
+  void RunSaver();
+  int SetUpDevice(platform::WindowHandle window);
+  void LoadDigitGlyphs(gfx::Device* device);
+  gfx::HResult StepFrame();
+  intptr_t HandleMessage(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  int RequestClose();
+  void ShutDown();
+  void ChangePassword();
+  void DrawOverlays(gfx::Device* device);
+  void ShowConfigurationDialog();
+
+  static intptr_t SaverWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                  intptr_t lParam);
+
+  // --- Fields, in declared order ----------------------------------------------------------------
+  bool quitRequested = false;
+  bool okToRun = false;
+  uintptr_t parentWindow = 0;
+  RunMode runMode = RunMode::Config;
+  void* instance = nullptr;
+  platform::WindowHandle mainWindow = 0;
+  std::array<MonitorRecord, 9> monitors{};
+  int monitorCount = 0;
+  bool passwordModule = false;  // the verification library is loaded
+  int previewWaiting = 0;
+  int isWin9x = 0;
+  VerifyPasswordFn verifyPassword = nullptr;
+  settings::SaverSettings settings;
+  int effectsAvailable = 1;
+  DeviceEnumeration enumeration;
+  gfx::Device* device = nullptr;
+  std::array<uint8_t, 3> overlayColor{255, 255, 255};
+  int quadBuffer = -1;
+  float glyphHeight = 0.048f, glyphWidth = 0.037f, glyphAdvance = 1.0f;
+  float clockX = 0.70f, clockY = 0.92f;
+  float fpsX = 0.01f, fpsY = 0.01f;
+  int presentParity = 1;
+  int framesPerSecond = 0;
+  int frameCounter = 0;
+  float lastFrameTime = 0;
+  platform::Bitmap previewBitmap;
+  int mouseMovesLeft = 30;
+  gfx::PresentParameters presentParams;
+  bool logEnabled = false;
+  LogFile log;
+
+  // --- What the platform gives (set before Create) ----------------------------------------------
+  platform::WindowSystem* windows = nullptr;
+  platform::Clock* clock = &platform::DefaultClock();
+  platform::DisplaySource* displays = nullptr;
+  PasswordServices* passwords = &PlatformPasswordServices();
+  std::string registryPath;
+  std::string commandLine;
+  // Another program's X11 window that full-screen mode draws into instead of opening its own.
+  uint64_t foreignWindow = 0;
+  FrameObserver* frameObserver = nullptr;
+  // The log's file names; relative to the current folder.
+  const char* saverLogName = "Saver_Log.txt";
+  const char* configLogName = "Config_Log.txt";
+};
+
+// The one application object of the process (set by its constructor).
+extern ScreenSaverApp* CurrentApp;
+
+}  // namespace app

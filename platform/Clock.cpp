@@ -1,0 +1,40 @@
+#include "platform/Clock.h"
+
+#include <ctime>
+
+namespace platform {
+
+namespace {
+uint64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+}  // namespace
+
+// Counted from the clock's first reading rather than from boot: the frame loop keeps times as 32-bit
+// floats, which stay exact to the millisecond only for the first 4.6 hours of a count.
+uint32_t SystemClock::TimeGetTime() {
+  static const uint64_t start = MonotonicMs();
+  return uint32_t(MonotonicMs() - start);
+}
+
+void SystemClock::Sleep(uint32_t ms) {
+  timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+TimeOfDay SystemClock::LocalTime() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+Clock& DefaultClock() {
+  static SystemClock clock;
+  return clock;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// Clock: the program's sense of time: a 32-bit millisecond counter, a sleep, and the local time of day.
+//
+// The system clock is monotonic and wraps after 49.7 days like the counter it stands in for. A stepped
+// clock is the seam for headless rendering and tests: its time moves only when told (Advance), and its
+// Sleep returns at once, so a run with a fixed frame step gives the same frames every time.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct TimeOfDay {
+  int hour = 0;    // 0..23
+  int minute = 0;  // 0..59
+  int second = 0;  // 0..59
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint32_t TimeGetTime() = 0;  // milliseconds since an arbitrary start
+  virtual void Sleep(uint32_t ms) = 0;
+  virtual TimeOfDay LocalTime() = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  uint32_t TimeGetTime() override;
+  void Sleep(uint32_t ms) override;
+  TimeOfDay LocalTime() override;
+};
+
+class SteppedClock final : public Clock {
+ public:
+  explicit SteppedClock(uint32_t start = 0, TimeOfDay timeOfDay = {12, 0, 0})
+      : now_(start), timeOfDay_(timeOfDay) {}
+  uint32_t TimeGetTime() override { return now_; }
+  void Sleep(uint32_t) override {}
+  TimeOfDay LocalTime() override { return timeOfDay_; }
+  void Advance(uint32_t ms) { now_ += ms; }
+
+ private:
+  uint32_t now_;
+  TimeOfDay timeOfDay_;
+};
+
+// The process's system clock (stateless; shared by whoever has no clock of their own).
+Clock& DefaultClock();
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "platform/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+bool ParseInt(const char* text, long min, long max, long* out) {
+  if (text == nullptr || *text == 0) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != 0 || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseSize(const char* text, int* w, int* h) {
+  if (text == nullptr) return false;
+  const char* x = std::strchr(text, 'x');
+  if (x == nullptr) return false;
+  const std::string width(text, x);
+  long a = 0, b = 0;
+  if (!ParseInt(width.c_str(), 16, 16384, &a) || !ParseInt(x + 1, 16, 16384, &b)) return false;
+  *w = int(a);
+  *h = int(b);
+  return true;
+}
+
+}  // namespace
+
+std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* options) {
+  LongOptions local;
+  LongOptions& o = options != nullptr ? *options : local;
+  std::string line;
+  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "glenmoor";
+  if (std::strchr(program, ' ') != nullptr) {
+    line = std::string("\"") + program + "\"";
+  } else {
+    line = program;
+  }
+  auto fail = [&](const char* what) {
+    if (o.error.empty()) o.error = what;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+    // Value of "--name VALUE" or "--name=VALUE"; advances i past a separate value.
+    auto value = [&](std::string_view name, const char** out) {
+      if (arg == name) {
+        *out = i + 1 < argc ? argv[++i] : nullptr;
+        return true;
+      }
+      if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        *out = argv[i] + name.size() + 1;
+        return true;
+      }
+      return false;
+    };
+    const char* v = nullptr;
+    long n = 0;
+    if (value("--render", &v)) {
+      if (v == nullptr || *v == 0) fail("--render needs a folder");
+      else o.renderDir = v;
+    } else if (value("--frames", &v)) {
+      if (ParseInt(v, 1, 1000000, &n)) o.frames = int(n);
+      else fail("--frames needs a count from 1");
+    } else if (value("--size", &v)) {
+      if (!ParseSize(v, &o.width, &o.height)) fail("--size needs WIDTHxHEIGHT");
+    } else if (value("--seed", &v)) {
+      if (ParseInt(v, 0, 0xFFFFFFFFL, &n)) {
+        o.seed = uint32_t(n);
+        o.seedGiven = true;
+      } else {
+        fail("--seed needs a number");
+      }
+    } else if (value("--step-ms", &v)) {
+      if (ParseInt(v, 1, 60000, &n)) o.stepMs = int(n);
+      else fail("--step-ms needs milliseconds from 1");
+    } else if (arg == "--help") {
+      o.help = true;
+    } else {
+      line += ' ';
+      line += arg;
+    }
+  }
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// CommandLine: argv turned back into the one command-line text the saver's parser reads.
+//
+// Our own options are GNU long options (--render DIR, --frames N, --size WxH, --seed S, --step-ms MS);
+// they are taken out first and returned as values, so the rest of argv is what a desktop or a screen
+// locker passed. That rest is joined the way a Windows command line reads: the program path first,
+// in double quotes when it holds a space, then every argument, joined by single spaces.
+// Nothing here interprets the switches; the saver's own parser does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct LongOptions {
+  std::string renderDir;  // --render: headless PNG frames go here (empty: a normal run)
+  int frames = 1;         // --frames
+  int width = 0;          // --size; 0 when not given
+  int height = 0;
+  bool seedGiven = false;  // --seed
+  uint32_t seed = 0;
+  int stepMs = 0;  // --step-ms; 0 keeps the real clock
+  bool help = false;
+  std::string error;  // the first malformed option, if any
+};
+
+// Removes our long options from the arguments and rebuilds the command line from what is left.
+std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* options);
+
+}  // namespace platform

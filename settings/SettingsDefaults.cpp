@@ -1,0 +1,143 @@
+#include "settings/SettingsDefaults.h"
+
+#include <cstdint>
+
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+namespace settings {
+
+SaverSettings DefaultSettings;
+bool UseMoreGrassDefault = true;
+std::string WebSiteUrl;
+
+namespace {
+
+// "неправильный формат файла def_settings.txt" and "Не найден параметр в файле def_settings.txt",
+// in Windows-1251.
+constexpr char kBadFormat[] =
+    "\xED\xE5\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 \xF4\xEE\xF0\xEC\xE0\xF2 \xF4\xE0\xE9\xEB\xE0 "
+    "def_settings.txt";
+constexpr char kNotFound[] =
+    "\xCD\xE5 \xED\xE0\xE9\xE4\xE5\xED \xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0 \xE2 \xF4\xE0\xE9\xEB\xE5 "
+    "def_settings.txt";
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+void SettingsDefaults::Parse(std::span<const uint8_t> text) {
+  count_ = 0;
+  size_t cursor = 0;
+  std::string line;
+  while (cursor < text.size()) {
+    line.clear();
+    while (cursor < text.size() && text[cursor] != '\r') line.push_back(char(text[cursor++]));
+    if (cursor < text.size() && text[cursor] == '\r') ++cursor;
+    if (cursor < text.size() && text[cursor] == '\n') ++cursor;
+    // Every byte that reads as 32 or less when signed goes: blanks, controls and all of 0x80..0xFF.
+    std::string normal;
+    for (char c : line) {
+      if (int8_t(c) > 32) normal.push_back(c);
+    }
+    const size_t semicolon = normal.find(';');
+    if (semicolon != std::string::npos) normal.resize(semicolon);
+    if (normal.empty()) continue;
+    Entry entry;
+    const size_t equals = normal.find('=');
+    if (equals == std::string::npos) {
+      platform::ShowMessageBox(0, kBadFormat, "", platform::MessageBoxFlags::Ok, platform::CodePage::Windows1251);
+      entry = {normal, normal};
+    } else {
+      entry = {normal.substr(0, equals), normal.substr(equals + 1)};
+    }
+    if (count_ < kCapacity) entries_[count_++] = std::move(entry);
+  }
+}
+
+const std::string* SettingsDefaults::Find(std::string_view key) const {
+  const std::string wanted = Lower(key);
+  for (size_t i = 0; i < count_; ++i) {
+    if (Lower(entries_[i].key) == wanted) return &entries_[i].value;
+  }
+  platform::ShowMessageBox(0, kNotFound, wanted, platform::MessageBoxFlags::Ok, platform::CodePage::Windows1251);
+  return nullptr;
+}
+
+int32_t ValueToInt(std::string_view value) {
+  if (value == "true") return 1;
+  if (value == "false") return 0;
+  size_t i = 0;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  // Accumulated wide and clamped, so an absurdly long number cannot overflow.
+  int64_t v = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    v = v * 10 + (value[i] - '0');
+    if (v > int64_t(INT32_MAX) + 1) v = int64_t(INT32_MAX) + 1;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  return int32_t(v);
+}
+
+int32_t SettingsDefaults::GetInt(std::string_view key, bool* found) const {
+  const std::string* value = Find(key);
+  if (found != nullptr) *found = value != nullptr;
+  return value != nullptr ? ValueToInt(*value) : 0;
+}
+
+SettingsDefaults& Defaults() {
+  static SettingsDefaults table;
+  return table;
+}
+
+void LoadDefaultSettings() {
+  Defaults().Parse(platform::FindResource("CustomData", 512));
+  const std::string* url = Defaults().Find("main_web_site_url");
+  WebSiteUrl = url != nullptr ? *url : std::string();
+}
+
+void ApplyNamedDefaults() {
+  const SettingsDefaults& d = Defaults();
+  SaverSettings& s = DefaultSettings;
+  bool found = false;
+  int32_t v = 0;
+  // Each key in this order (the order the not-found boxes appear in); a missing key keeps its value.
+  v = d.GetInt("UseMoreGrass", &found);
+  if (found) UseMoreGrassDefault = v != 0;
+  v = d.GetInt("DigClock_24H", &found);
+  if (found) s.DigClock_24H = v != 0;
+  v = d.GetInt("ExitOnMouseMove", &found);
+  if (found) s.ExitOnMouseMove = v;
+  v = d.GetInt("FSAA", &found);
+  if (found) s.FSAA = v;
+  v = d.GetInt("GammControl", &found);
+  if (found) s.GammControl = uint8_t(v & 0xFF);
+  v = d.GetInt("MBitCount", &found);
+  if (found) s.BitCount = v;
+  v = d.GetInt("MH", &found);
+  if (found) s.Height = v;
+  v = d.GetInt("MW", &found);
+  if (found) s.Width = v;
+  v = d.GetInt("Music", &found);
+  if (found) s.Music = v;
+  v = d.GetInt("SFX", &found);
+  if (found) s.SFX = v;
+  v = d.GetInt("MusicVolume", &found);
+  if (found) s.MusicVolume = v;
+  v = d.GetInt("ShowFPS", &found);
+  if (found) s.ShowFPS = v;
+  v = d.GetInt("ShowTime", &found);
+  if (found) s.ShowTime = v;
+  v = d.GetInt("UseDktpSet", &found);
+  if (found) s.UseDesktopSettings = v;
+}
+
+}  // namespace settings
