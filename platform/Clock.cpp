@@ -32,6 +32,8 @@ TimeOfDay SystemClock::LocalTime() {
   return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+uint32_t Clock::SeedTime() const { return seedGiven_ ? seed_ : uint32_t(time(nullptr)); }
+
 Clock& DefaultClock() {
   static SystemClock clock;
   return clock;

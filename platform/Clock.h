@@ -21,6 +21,18 @@ class Clock {
   virtual uint32_t TimeGetTime() = 0;  // milliseconds since an arbitrary start
   virtual void Sleep(uint32_t ms) = 0;
   virtual TimeOfDay LocalTime() = 0;
+
+  // What the scene seeds its random numbers from: the wall clock's seconds, or a seed fixed for
+  // reproducible runs.
+  uint32_t SeedTime() const;
+  void SetSeed(uint32_t seed) {
+    seed_ = seed;
+    seedGiven_ = true;
+  }
+
+ private:
+  uint32_t seed_ = 0;
+  bool seedGiven_ = false;
 };
 
 class SystemClock final : public Clock {

@@ -153,6 +153,11 @@ bool WindowSystem::NativeClientRect(uint64_t nativeWindow, Rect* rect) {
   return true;
 }
 
+uint64_t WindowSystem::NativeRootWindow() {
+  Display* display = static_cast<Display*>(XDisplay());
+  return display != nullptr ? uint64_t(DefaultRootWindow(display)) : 0;
+}
+
 bool WindowSystem::FindWindow(std::string_view className, std::string_view title) {
   Display* display = static_cast<Display*>(XDisplay());
   if (display == nullptr) return false;
@@ -281,7 +286,11 @@ WindowHandle WindowSystem::CreateWindow(const CreateParams& params) {
       XClearWindow(display, Window(record.nativeWindow));
       XFlush(display);
     }
-    if ((params.exStyle & ws::ExTopmost) != 0) SDL_RaiseWindow(record.sdl);
+    if ((params.exStyle & ws::ExTopmost) != 0) {
+      SDL_RaiseWindow(record.sdl);
+      // The first saver window takes the keyboard, so keys end the saver with or without a window manager.
+      if (params.owner == 0) SDL_SetWindowInputFocus(record.sdl);
+    }
   }
   record.needsPaint = (params.style & ws::Visible) != 0;
   windows_[size_t(slot)] = std::move(record);
@@ -420,22 +429,29 @@ WindowHandle WindowSystem::FirstTopLevel() const {
   return 0;
 }
 
+WindowHandle WindowSystem::InputTarget(uint32_t sdlId) const {
+  // Without a window manager nothing hands out the keyboard focus, and SDL then names no window for
+  // a key: input for the application goes to its first window.
+  const WindowHandle h = FromSdlId(sdlId);
+  return h != 0 ? h : FirstTopLevel();
+}
+
 void WindowSystem::TranslateSdlEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {
       case SDL_KEYDOWN:
-        PostMessage(FromSdlId(e.key.windowID), wm::KeyDown, uintptr_t(e.key.keysym.sym), 0);
+        PostMessage(InputTarget(e.key.windowID), wm::KeyDown, uintptr_t(e.key.keysym.sym), 0);
         break;
       case SDL_MOUSEBUTTONDOWN: {
         const uint32_t m = e.button.button == SDL_BUTTON_RIGHT    ? wm::RButtonDown
                            : e.button.button == SDL_BUTTON_MIDDLE ? wm::MButtonDown
                                                                   : wm::LButtonDown;
-        PostMessage(FromSdlId(e.button.windowID), m, 0, intptr_t(e.button.y) << 16 | (e.button.x & 0xFFFF));
+        PostMessage(InputTarget(e.button.windowID), m, 0, intptr_t(e.button.y) << 16 | (e.button.x & 0xFFFF));
         break;
       }
       case SDL_MOUSEMOTION:
-        PostMessage(FromSdlId(e.motion.windowID), wm::MouseMove, 0,
+        PostMessage(InputTarget(e.motion.windowID), wm::MouseMove, 0,
                     intptr_t(e.motion.y) << 16 | (e.motion.x & 0xFFFF));
         break;
       case SDL_WINDOWEVENT: {

@@ -125,6 +125,8 @@ class WindowSystem {
   bool NativeWindowExists(uint64_t nativeWindow);
   // The client size of another program's X11 window.
   bool NativeClientRect(uint64_t nativeWindow, Rect* rect);
+  // The root window of the X11 display (0 without one).
+  uint64_t NativeRootWindow();
   // Top-level windows of any program on the display with this class (and/or title, UTF-8).
   bool FindWindow(std::string_view className, std::string_view title);
 
@@ -181,6 +183,7 @@ class WindowSystem {
   WindowRecord* Record(WindowHandle window);
   const WindowRecord* Record(WindowHandle window) const;
   WindowHandle FromSdlId(uint32_t id) const;
+  WindowHandle InputTarget(uint32_t sdlId) const;
   void PumpPlatformEvents();
   void TranslateSdlEvents();
   void WatchForeignWindows();
