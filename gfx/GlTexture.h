@@ -1,0 +1,76 @@
+// GlTexture: a 2D texture of the GL device, with its mip levels, and the formats it can take.
+//
+// Rows are stored top first, so (u, v) = (0, 0) is the image's top-left corner as in Direct3D.
+// Uncompressed levels lock through a CPU copy of the level that Unlock uploads; DXT textures do not
+// lock (the driver compresses what UploadLevel gives it). Render-target textures are colour
+// attachments of the device's render framebuffer. Every texture holds a reference to its device.
+//
+// Sampling state (addressing, filters) is not the texture's: the device's per-stage sampler objects
+// carry it, as Direct3D keeps it per stage.
+#pragma once
+
+#include <GL/glcorearb.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/Resource.h"
+
+namespace gfx {
+
+class GlDevice;
+struct GlFunctions;
+
+// How a Direct3D format lives in GL; internalFormat 0 when the format cannot be a texture here.
+struct GlTextureFormat {
+  GLenum internalFormat = 0;
+  GLenum uploadFormat = 0;  // of the bytes a lock hands out
+  GLenum uploadType = 0;
+  uint32_t bytesPerPixel = 0;  // 0 for compressed formats
+  std::array<GLint, 4> swizzle{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+};
+GlTextureFormat GlFormatOf(Format format, bool renderTarget, const GlFunctions& gl);
+
+class GlTexture final : public RefCounted<Texture> {
+ public:
+  // Use GlTexture::Create.
+  GlTexture(GlDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+            Format format, Pool pool);
+  static HResult Create(GlDevice* device, uint32_t width, uint32_t height, uint32_t levels,
+                        uint32_t usage, Format format, Pool pool, GlTexture** texture);
+
+  uint32_t GetLevelCount() override { return levels_; }
+  HResult GetLevelDesc(uint32_t level, SurfaceDesc* desc) override;
+  HResult GetSurfaceLevel(uint32_t level, Surface** surface) override;
+  HResult LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags) override;
+  HResult UnlockRect(uint32_t level) override;
+
+  // Replaces a level from 32-bit pixels (B, G, R, A bytes, rows top first, tightly packed) in any of
+  // the texture's formats, compressed ones included.
+  HResult UploadLevel(uint32_t level, const uint8_t* bgra);
+
+  GLuint name() const { return name_; }
+  uint32_t width() const { return width_; }
+  uint32_t height() const { return height_; }
+  Format format() const { return format_; }
+  uint32_t usage() const { return usage_; }
+  GlDevice* device() const { return device_; }
+
+ private:
+  ~GlTexture() override;
+  uint32_t LevelWidth(uint32_t level) const { return width_ >> level ? width_ >> level : 1; }
+  uint32_t LevelHeight(uint32_t level) const { return height_ >> level ? height_ >> level : 1; }
+
+  GlDevice* device_;
+  uint32_t width_, height_, levels_, usage_;
+  Format format_;
+  Pool pool_;
+  GlTextureFormat gl_;
+  GLuint name_ = 0;
+  int lockedLevel_ = -1;
+  Rect lockedRect_;
+  std::vector<uint8_t> lockBytes_;  // the locked rectangle, tightly packed
+};
+
+}  // namespace gfx
