@@ -159,7 +159,7 @@ void main() {
   Append(s, R"(
 uniform mat4 ffWorldView;
 uniform mat4 ffProjection;
-uniform mat3 ffNormalMatrix;
+uniform mat4 ffNormalMatrix;  // inverse transpose of the world-view matrix, upper 3 x 3 used
 uniform vec4 ffViewportRect;  // x, y, width, height of the viewport in pixels
 uniform vec3 ffLightDir;      // towards the light, camera space
 uniform vec4 ffLightDiffuse;
@@ -198,8 +198,8 @@ uniform vec4 ffMatEmissive;
       if (fvf & Fvf::Normal) {
         // Without NORMALIZENORMALS a scaled world matrix scales the diffuse term, as it does in
         // Direct3D.
-        s += key.normalizeNormals ? "  vec3 n = normalize(ffNormalMatrix * inNormal);\n"
-                                  : "  vec3 n = ffNormalMatrix * inNormal;\n";
+        s += key.normalizeNormals ? "  vec3 n = normalize(mat3(ffNormalMatrix) * inNormal);\n"
+                                  : "  vec3 n = mat3(ffNormalMatrix) * inNormal;\n";
         s += "  diffuseLight = ffLightDiffuse.rgb * max(dot(n, ffLightDir), 0.0);\n";
       }
     }
