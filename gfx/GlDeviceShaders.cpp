@@ -28,6 +28,7 @@ HResult GlDevice::SetVertexShaderConstant(uint32_t reg, const void* data, uint32
     return D3DERR_INVALIDCALL;
   }
   std::memcpy(pipe.shaderConstants[reg].data(), data, size_t(count) * 4 * sizeof(float));
+  ++pipe.serial;
   return S_OK;
 }
 

@@ -108,6 +108,7 @@ void SetDefaultStates(GlPipelineState& s, bool zEnable) {
 HResult GlDevice::SetRenderState(RenderState state, uint32_t value) {
   if (!ValidRenderState(state)) return D3DERR_INVALIDCALL;
   pipe.renderStates[uint32_t(state)] = value;
+  ++pipe.serial;
   return S_OK;
 }
 
@@ -133,6 +134,7 @@ HResult GlDevice::SetTransform(TransformState state, const Matrix* matrix) {
   Matrix* slot = TransformSlot(pipe, state);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
   *slot = *matrix;
+  ++pipe.serial;
   return S_OK;
 }
 
@@ -146,6 +148,7 @@ HResult GlDevice::GetTransform(TransformState state, Matrix* matrix) {
 HResult GlDevice::SetMaterial(const Material* material) {
   if (!material) return D3DERR_INVALIDCALL;
   pipe.material = *material;
+  ++pipe.serial;
   return S_OK;
 }
 
@@ -158,6 +161,7 @@ HResult GlDevice::GetMaterial(Material* material) {
 HResult GlDevice::SetLight(uint32_t index, const Light* light) {
   if (index >= kMaxActiveLights || !light) return D3DERR_INVALIDCALL;
   pipe.lights[index] = *light;
+  ++pipe.serial;
   return S_OK;
 }
 
@@ -170,6 +174,7 @@ HResult GlDevice::GetLight(uint32_t index, Light* light) {
 HResult GlDevice::LightEnable(uint32_t index, int32_t enable) {
   if (index >= kMaxActiveLights) return D3DERR_INVALIDCALL;
   pipe.lightEnabled[index] = enable ? 1 : 0;
+  ++pipe.serial;
   return S_OK;
 }
 
@@ -182,6 +187,7 @@ HResult GlDevice::GetLightEnable(uint32_t index, int32_t* enable) {
 HResult GlDevice::SetViewport(const Viewport* viewport) {
   if (!viewport) return D3DERR_INVALIDCALL;
   pipe.viewport = *viewport;
+  ++pipe.serial;
   return S_OK;
 }
 

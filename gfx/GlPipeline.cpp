@@ -15,28 +15,50 @@ void BindBackBuffer(GlDevice& device) {
   if (pipe.depthStencil) pipe.depthStencil->AddRef();
   pipe.framebuffer = bb.fbo;
   pipe.viewport = Viewport{0, 0, bb.width, bb.height, 0.0f, 1.0f};
+  ++pipe.serial;
+}
+
+void ReleaseBindings(GlPipelineState& pipe) {
+  for (Texture*& t : pipe.textures) SafeRelease(t);
+  SafeRelease(pipe.stream0);
+  SafeRelease(pipe.indices);
 }
 }  // namespace
 
 void PipelineCreate(GlDevice& device) {
-  SetDefaultStates(device.pipe, device.core.backBuffer.depthBuffer != 0);
+  GlPipelineState& pipe = device.pipe;
+  const GlFunctions& gl = device.core.gl;
+  SetDefaultStates(pipe, device.core.backBuffer.depthBuffer != 0);
   BindBackBuffer(device);
+  gl.GenVertexArrays(1, &pipe.vao);
+  gl.GenSamplers(GLsizei(pipe.samplers.size()), pipe.samplers.data());
+  gl.GenFramebuffers(1, &pipe.targetFramebuffer);
 }
 
 void PipelineReset(GlDevice& device) {
+  // Bindings do not survive a reset, as in Direct3D; shaders and programs do.
+  ReleaseBindings(device.pipe);
   SetDefaultStates(device.pipe, device.core.backBuffer.depthBuffer != 0);
   BindBackBuffer(device);
 }
 
 void PipelineDestroy(GlDevice& device) {
   GlPipelineState& pipe = device.pipe;
-  for (Texture*& t : pipe.textures) SafeRelease(t);
-  SafeRelease(pipe.stream0);
-  SafeRelease(pipe.indices);
+  const GlFunctions& gl = device.core.gl;
+  ReleaseBindings(pipe);
   SafeRelease(pipe.renderTarget);
   SafeRelease(pipe.depthStencil);
+  pipe.programs.Destroy(gl);
+  if (pipe.vao) gl.DeleteVertexArrays(1, &pipe.vao);
+  if (pipe.samplers[0]) gl.DeleteSamplers(GLsizei(pipe.samplers.size()), pipe.samplers.data());
+  if (pipe.targetFramebuffer) gl.DeleteFramebuffers(1, &pipe.targetFramebuffer);
+  pipe.vao = 0;
+  pipe.samplers.fill(0);
+  pipe.targetFramebuffer = 0;
+  for (GlVertexShader& s : pipe.shaders) s = GlVertexShader{};
 }
 
+// Draws set every piece of GL state they depend on, so there is nothing remembered to forget.
 void PipelineForgetGlState(GlDevice&) {}
 
 }  // namespace gfx

@@ -1,6 +1,7 @@
 // GlPipelineState: the device state that the fixed-function emulation, resources and draws work on:
 // render and texture-stage states, transforms, material and lights, viewport, bound textures,
-// streams, indices, vertex shaders and their constants, the current render target.
+// streams, indices, vertex shaders and their constants, the current render target, and the GL
+// objects of the emulation (program cache, vertex array, samplers, render framebuffer).
 //
 // Owned by "pipeline"; a member of GlDevice (gfx/GlDeviceImpl.h). The device core calls the three
 // hooks below: PipelineCreate once the context and the back buffer exist, PipelineReset after a
@@ -8,13 +9,18 @@
 // PipelineForgetGlState whenever the core itself changed GL state.
 // The core reads `framebuffer` and `viewport` (Clear) and sets `framebuffer` to the back buffer's
 // on creation and reset.
+//
+// State setters only store values and bump `serial`; draws turn the stored state into GL state, so a
+// setter never touches GL and a draw never allocates (programs are made once per distinct state).
 #pragma once
 
 #include <GL/glcorearb.h>
 
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "gfx/GlProgramCache.h"
 #include "gfx/Types.h"
 
 namespace gfx {
@@ -24,6 +30,21 @@ class Surface;
 class Texture;
 class VertexBuffer;
 class IndexBuffer;
+
+// One element of a vertex shader's input declaration.
+struct GlVertexElement {
+  uint8_t reg = 0;   // vN
+  uint8_t type = 0;  // declaration data type (FLOAT1..4, D3DCOLOR, UBYTE4, SHORT2, SHORT4)
+  uint16_t offset = 0;
+};
+
+struct GlVertexShader {
+  bool used = false;
+  int elementCount = 0;
+  std::array<GlVertexElement, 16> elements{};
+  std::string glsl;  // the translator's fragment, made once at creation
+};
+constexpr uint32_t kMaxVertexShaders = 64;
 
 struct GlPipelineState {
   std::array<uint32_t, kRenderStateCount> renderStates{};
@@ -47,6 +68,21 @@ struct GlPipelineState {
   Surface* renderTarget = nullptr;  // current colour target (one reference)
   Surface* depthStencil = nullptr;  // current depth surface (one reference), may be null
   GLuint framebuffer = 0;           // the GL framebuffer draws and Clear go to
+
+  // Bumped by every setter whose value reaches a uniform; a program whose uploadedSerial matches
+  // already holds the current values.
+  uint32_t serial = 1;
+
+  // GL objects of the emulation.
+  GlProgramCache programs;
+  GLuint vao = 0;
+  std::array<GLuint, kMaxTextureStages> samplers{};
+  GLuint targetFramebuffer = 0;  // render framebuffer for targets other than the back buffer
+  std::array<GlVertexShader, kMaxVertexShaders> shaders{};
+
+  // Test seam: the next `failCreations` texture and depth-surface creations fail with failResult.
+  uint32_t failCreations = 0;
+  HResult failResult = 0;
 };
 
 // Direct3D's documented defaults for every state, for a device whose depth buffer is automatic
