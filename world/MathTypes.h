@@ -1,10 +1,11 @@
 // MathTypes: the vector and matrix records the world and scene code compute with.
 //
-// They are the graphics layer's own records, so a matrix built here goes to the device unchanged:
-// row-major, used with row vectors (p' = p M), translation in the fourth row.
+// The matrix is the graphics layer's own record, so a matrix built here goes to the device unchanged:
+// row-major, used with row vectors (p' = p M), translation in the fourth row. The vector is ours,
+// with the arithmetic operators the world code uses.
 #pragma once
 
-#include <cstdint>
+#include "gfx/Types.h"
 
 namespace world {
 
@@ -12,16 +13,6 @@ struct Vector3 {
   float x = 0, y = 0, z = 0;
 };
 
-struct Matrix {
-  float _11 = 1, _12 = 0, _13 = 0, _14 = 0;
-  float _21 = 0, _22 = 1, _23 = 0, _24 = 0;
-  float _31 = 0, _32 = 0, _33 = 1, _34 = 0;
-  float _41 = 0, _42 = 0, _43 = 0, _44 = 1;
-
-  float* m() { return &_11; }
-  const float* m() const { return &_11; }
-  float& operator()(int row, int col) { return m()[row * 4 + col]; }
-  float operator()(int row, int col) const { return m()[row * 4 + col]; }
-};
+using Matrix = gfx::Matrix;
 
 }  // namespace world
