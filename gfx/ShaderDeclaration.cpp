@@ -15,7 +15,6 @@ constexpr uint32_t kTypeExt = 5;
 constexpr uint32_t kTypeEnd = 7;
 constexpr uint32_t kDataSkipBit = 1u << 28;
 constexpr uint32_t kTessellatorStreamBit = 1u << 28;
-constexpr int kStreamCount = 16;
 constexpr int kInputCount = 16;
 constexpr int kConstCount = 96;
 
