@@ -89,6 +89,8 @@ bool Assembler::Register(std::string_view text, ShaderReg& reg, uint16_t& index,
                          std::string_view& suffix) {
   size_t letters = 0;
   while (letters < text.size() && std::isalpha(static_cast<unsigned char>(text[letters]))) ++letters;
+  // No register name is longer than four letters; longer runs are garbage, not worth copying.
+  if (letters > 4) return Error("bad register " + Quote(text));
   std::string name;
   for (size_t i = 0; i < letters; ++i) name += Lower(text[i]);
   size_t digits = letters;
