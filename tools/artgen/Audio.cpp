@@ -75,8 +75,11 @@ std::vector<uint8_t> EncodeVorbis(const Signal& interleaved, int channels, float
 void MixCircular(Signal& dst, const Signal& src, long offset, float gain) {
   long n = long(dst.size());
   if (n == 0) return;
-  long start = ((offset % n) + n) % n;
-  for (size_t i = 0; i < src.size(); ++i) dst[size_t((start + long(i)) % n)] += src[i] * gain;
+  long j = ((offset % n) + n) % n;
+  for (size_t i = 0; i < src.size(); ++i) {
+    dst[size_t(j)] += src[i] * gain;
+    if (++j == n) j = 0;
+  }
 }
 
 void MixAt(Signal& dst, const Signal& src, long offset, float gain) {

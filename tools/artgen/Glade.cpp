@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tools/artgen/Sky.h"
 
@@ -51,12 +52,18 @@ Image PaintGlade(int width, int height) {
   double aspect = double(H) / W;
   // The river winds through the meadow from the right foreground into the distance.
   auto riverX = [](double depth) { return 30 * std::sin(depth / 60) + 10 - 0.2 * depth; };
+  // The camera does not roll and its pitch only moves rays up and down, so a column shares one azimuth.
+  std::vector<Skyline> columns;
+  for (int x = 0; x < W; ++x) {
+    double sx = (2 * (x + 0.5) / W - 1) * th;
+    columns.push_back(SkylineAt(AzimuthOf({fwd.x + right.x * sx, 0, fwd.z + right.z * sx})));
+  }
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       double sx = (2 * (x + 0.5) / W - 1) * th, sy = (1 - 2 * (y + 0.5) / H) * th * aspect;
       Vec3 d = Normalize({fwd.x + right.x * sx, fwd.y + sy, fwd.z + right.z * sx});
       double pixelAngle = 2 * th / W;
-      Color c = SkyColor(d, pixelAngle);
+      Color c = SkyColor(d, pixelAngle, columns[size_t(x)]);
       if (d.y < -0.004) {
         double dist = eyeHeight / -d.y;
         // Ground point in camera-aligned coordinates: lateral and depth.

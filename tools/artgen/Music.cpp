@@ -131,7 +131,7 @@ class Reverb {
       float y = b[p];
       lp_[i] = y * 0.75f + lp_[i] * 0.25f;  // damping
       b[p] = x + lp_[i] * 0.86f;
-      p = (p + 1) % b.size();
+      if (++p == b.size()) p = 0;
       s += y;
     }
     s *= 0.25f;
@@ -141,7 +141,7 @@ class Reverb {
       float bo = b[p];
       float y = -s + bo;
       b[p] = s + bo * 0.5f;
-      p = (p + 1) % b.size();
+      if (++p == b.size()) p = 0;
       s = y;
     }
     return s;

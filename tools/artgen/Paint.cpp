@@ -25,16 +25,6 @@ double Luma(const Color& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
 namespace {
 
-bool Inside(const std::vector<Point>& pts, double x, double y) {
-  bool in = false;
-  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-    if ((pts[i].y > y) != (pts[j].y > y) &&
-        x < (pts[j].x - pts[i].x) * (y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x)
-      in = !in;
-  }
-  return in;
-}
-
 void Put(Image& img, int x, int y, const Color& c, double cover, bool wrap) {
   if (wrap)
     img.BlendWrapped(x, y, c, cover);
@@ -55,18 +45,42 @@ void FillPolygon(Image& img, const std::vector<Point>& pts, const Color& c, bool
   }
   int ix0 = int(std::floor(x0)), ix1 = int(std::ceil(x1)), iy0 = int(std::floor(y0)), iy1 = int(std::ceil(y1));
   if (!wrap) {
-    ix0 = std::max(ix0, 0);
     iy0 = std::max(iy0, 0);
-    ix1 = std::min(ix1, img.width() - 1);
     iy1 = std::min(iy1, img.height() - 1);
   }
-  for (int y = iy0; y <= iy1; ++y)
-    for (int x = ix0; x <= ix1; ++x) {
-      int n = 0;
-      for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) n += Inside(pts, x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
-      if (n) Put(img, x, y, c, n / 16.0, wrap);
+  // Scanline coverage: four sub-rows per pixel row, exact horizontal overlap of each span.
+  const int kSub = 4;
+  int width = ix1 - ix0 + 1;
+  std::vector<double> cover(size_t(width) + 1);
+  std::vector<double> xs;
+  for (int y = iy0; y <= iy1; ++y) {
+    std::fill(cover.begin(), cover.end(), 0.0);
+    bool any = false;
+    for (int k = 0; k < kSub; ++k) {
+      double sy = y + (k + 0.5) / kSub;
+      xs.clear();
+      for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        const Point& a = pts[i];
+        const Point& b = pts[j];
+        if ((a.y > sy) != (b.y > sy)) xs.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+      }
+      std::sort(xs.begin(), xs.end());
+      for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+        double xa = xs[i] - ix0, xb = xs[i + 1] - ix0;
+        int pa = std::max(0, int(std::floor(xa))), pb = std::min(width - 1, int(std::floor(xb)));
+        for (int p = pa; p <= pb; ++p) {
+          double overlap = std::min(xb, p + 1.0) - std::max(xa, double(p));
+          if (overlap > 0) {
+            cover[size_t(p)] += overlap / kSub;
+            any = true;
+          }
+        }
+      }
     }
+    if (!any) continue;
+    for (int p = 0; p < width; ++p)
+      if (cover[size_t(p)] > 0) Put(img, ix0 + p, y, c, std::min(1.0, cover[size_t(p)]), wrap);
+  }
 }
 
 void FillEllipse(Image& img, double cx, double cy, double rx, double ry, double angle, const Color& c,

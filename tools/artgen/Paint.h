@@ -30,7 +30,7 @@ struct Point {
   double x, y;
 };
 
-// Filled polygon, 4 x 4 supersampled coverage.
+// Filled polygon (even-odd rule), antialiased by scanline coverage.
 void FillPolygon(Image& img, const std::vector<Point>& pts, const Color& c, bool wrap = false);
 // Rotated ellipse; angle in radians.
 void FillEllipse(Image& img, double cx, double cy, double rx, double ry, double angle, const Color& c,

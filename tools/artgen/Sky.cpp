@@ -54,11 +54,22 @@ Vec3 SunDirection() {
   return {std::cos(p) * std::cos(y), std::sin(p), std::cos(p) * std::sin(y)};
 }
 
-Color SkyColor(Vec3 dir, double pixelAngle) {
+double AzimuthOf(Vec3 dir) {
+  double azimuth = std::atan2(dir.z, dir.x);
+  return azimuth < 0 ? azimuth + 2 * kPi : azimuth;
+}
+
+Skyline SkylineAt(double azimuth) {
+  return {RangeElevation(azimuth, 2.2, 2.5, 6.0, 611), RangeElevation(azimuth, 4.0, 1.0, 3.5, 612),
+          TreeLine(azimuth, 0.6, 1400, 2.2, 613)};
+}
+
+Color SkyColor(Vec3 dir, double pixelAngle) { return SkyColor(dir, pixelAngle, SkylineAt(AzimuthOf(dir))); }
+
+Color SkyColor(Vec3 dir, double pixelAngle, const Skyline& skyline) {
   dir = Normalize(dir);
   double elevation = std::asin(std::clamp(dir.y, -1.0, 1.0));
-  double azimuth = std::atan2(dir.z, dir.x);
-  if (azimuth < 0) azimuth += 2 * kPi;
+  double azimuth = AzimuthOf(dir);
   Vec3 sun = SunDirection();
   double cosSun = std::clamp(Dot(dir, sun), -1.0, 1.0);
   double sunAngle = std::acos(cosSun);
@@ -105,9 +116,11 @@ Color SkyColor(Vec3 dir, double pixelAngle) {
   }
   if (elevation < -14 * kDeg) return Rgb(40, 56, 34);
   double aa = std::max(pixelAngle, 1e-4);
-  double far = RangeElevation(azimuth, 2.2, 2.5, 6.0, 611);
-  double mid = RangeElevation(azimuth, 4.0, 1.0, 3.5, 612);
-  double trees = TreeLine(azimuth, 0.6, 1400, 2.2, 613);
+  double far = skyline.far, mid = skyline.mid, trees = skyline.trees;
+  if (elevation > std::max({far, mid, trees}) + aa) {
+    sky.a = 1;
+    return sky;
+  }
   Color farColor = assetkit::Mix(Rgb(128, 152, 170), horizon, 0.35);
   Color midColor = Rgb(86, 112, 100);
   double midTex = assetkit::FbmPerlin(std::cos(azimuth) * 60, std::sin(azimuth) * 60 + elevation * 200, 0, 0, 3,

@@ -17,6 +17,17 @@ struct Vec3 {
 Vec3 Normalize(Vec3 v);
 double Dot(Vec3 a, Vec3 b);
 Vec3 SunDirection();
+
+// The skyline at one azimuth (elevations in radians of the far range, the near range and the forest
+// edge). It depends on the azimuth alone, so a caller whose columns share an azimuth (a sky-box side
+// face, an upright camera) works it out once per column.
+struct Skyline {
+  double far, mid, trees;
+};
+Skyline SkylineAt(double azimuth);
+double AzimuthOf(Vec3 dir);
+
+Color SkyColor(Vec3 dir, double pixelAngle, const Skyline& skyline);
 Color SkyColor(Vec3 dir, double pixelAngle);
 
 }  // namespace artgen

@@ -4,6 +4,7 @@
 // Neighbouring faces therefore agree along their shared edges by construction.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tools/artgen/Jobs.h"
 #include "tools/artgen/Sky.h"
@@ -34,8 +35,13 @@ Vec3 FacePoint(int face, double u, double v) {
 void MakeSkyFace(ArtOutput& out, int face) {
   static const char* const kSuffix[6] = {"bk", "ft", "rt", "lf", "up", "dn"};
   {
-    int size = face == 5 ? 512 : 1024;
+    // The sides carry the horizon, where detail shows; overhead and underfoot are plain.
+    int size = face >= 4 ? 512 : 1024;
     Image img(size, size);
+    // On a side face every column shares one azimuth; the skyline is worked out once per column.
+    std::vector<Skyline> columns;
+    if (face < 4)
+      for (int x = 0; x < size; ++x) columns.push_back(SkylineAt(AzimuthOf(FacePoint(face, (x + 0.5) / size, 0.5))));
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {
         double u = (x + 0.5) / size, v = (y + 0.5) / size;
@@ -43,7 +49,7 @@ void MakeSkyFace(ArtOutput& out, int face) {
         double dist = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
         // One texel spans about 2000 / size units of the face, seen from dist away.
         double pixelAngle = (2 * kX / size) / dist;
-        img.Set(x, y, SkyColor(p, pixelAngle));
+        img.Set(x, y, face < 4 ? SkyColor(p, pixelAngle, columns[size_t(x)]) : SkyColor(p, pixelAngle));
       }
     out.WriteImage(std::string("453/Texture/SkyBox/valley_day_") + kSuffix[face] + ".jpg", img, 90);
   }

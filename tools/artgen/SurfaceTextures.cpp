@@ -39,15 +39,20 @@ Image Surface(const std::function<void(double u, double v, Color& c, double& h)>
 void PineBark(double u, double v, Color& c, double& h) {
   // Flaky reddish plates separated by dark fissures, stretched along the trunk (v).
   uint32_t id = 0;
-  double cell = assetkit::Worley(u * 6, v * 3, 6, 3, 401, &id);
   double n = Tiled(u, v, 8, 4, 4, 0.5, 402);
-  double plate = assetkit::SmoothStep(0.05, 0.3, cell + 0.1 * n);
+  double edge = assetkit::WorleyEdge(u * 7 + 0.15 * n, v * 2, 7, 2, 401, &id);
+  double plate = assetkit::SmoothStep(0.02, 0.12, edge + 0.04 * n);
   double tone = (id & 0xff) / 255.0;
-  Color plateColor = assetkit::Mix(Rgb(140, 84, 52), Rgb(176, 112, 70), tone);
-  Color fissure = Rgb(52, 36, 28);
+  Color plateColor = assetkit::Mix(Rgb(112, 74, 56), Rgb(150, 100, 72), tone);
+  // Flakes: thin horizontal layers on each plate, a few peeled back to a brighter orange.
+  double flakes = Tiled(u, v, 6, 48, 2, 0.5, 403);
+  plateColor = Scale(plateColor, 0.85 + 0.3 * assetkit::Clamp01(0.5 + flakes));
+  double peeled = assetkit::SmoothStep(0.3, 0.4, Tiled(u, v, 10, 10, 2, 0.5, 404)) * plate;
+  plateColor = assetkit::Mix(plateColor, Rgb(176, 104, 62), peeled * 0.6);
+  Color fissure = Rgb(42, 32, 28);
   c = assetkit::Mix(fissure, plateColor, plate);
-  c = Scale(c, 0.9 + 0.2 * Tiled(u, v, 32, 32, 2, 0.5, 403));
-  h = plate * 0.8 + 0.2 * n;
+  c = assetkit::Mix(c, Rgb(100, 96, 90), 0.25 * assetkit::SmoothStep(0.1, 0.4, n));  // grey weathering
+  h = plate * 0.7 + 0.15 * n + 0.1 * flakes;
 }
 
 void BirchBark(double u, double v, Color& c, double& h) {
@@ -160,10 +165,11 @@ Image HouseStone() {
   return Surface(
       [](double u, double v, Color& c, double& h) {
         uint32_t id;
-        double d = assetkit::Worley(u * 6, v * 6, 6, 6, 481, &id);
         double n = Tiled(u, v, 16, 16, 3, 0.5, 482);
-        // Second-nearest-free approximation of the mortar: stones are round blobs in each cell.
-        double stone = assetkit::SmoothStep(0.58, 0.45, d + 0.08 * n);
+        double e = assetkit::WorleyEdge(u * 6, v * 6, 6, 6, 481, &id);
+        double d = assetkit::Worley(u * 6, v * 6, 6, 6, 481);
+        // Mortar along the cell borders; the stones bulge toward their middles.
+        double stone = assetkit::SmoothStep(0.04, 0.14, e + 0.03 * n);
         double tone = (id & 0xff) / 255.0;
         Color sc = assetkit::Mix(Rgb(110, 106, 98), Rgb(160, 152, 138), tone);
         if (((id >> 8) & 7) == 0) sc = assetkit::Mix(sc, Rgb(150, 120, 96), 0.5);

@@ -18,10 +18,22 @@ double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 
 double LatticeValue(int x, int y, uint32_t seed) { return HashInts(x, y, seed) * (1.0 / 4294967295.0); }
 
+// 256 evenly spread unit gradients; a lattice point's hash picks one.
+struct GradientTable {
+  double x[256], y[256];
+  GradientTable() {
+    for (int i = 0; i < 256; ++i) {
+      double angle = (i + 0.5) * (6.283185307179586 / 256.0);
+      x[i] = std::cos(angle);
+      y[i] = std::sin(angle);
+    }
+  }
+};
+
 double Gradient(int x, int y, uint32_t seed, double dx, double dy) {
-  uint32_t h = HashInts(x, y, seed ^ 0x5bd1e995u);
-  double angle = (h >> 8) * (6.283185307179586 / 16777216.0);
-  return std::cos(angle) * dx + std::sin(angle) * dy;
+  static const GradientTable table;
+  uint32_t h = HashInts(x, y, seed ^ 0x5bd1e995u) >> 24;
+  return table.x[h] * dx + table.y[h] * dy;
 }
 
 }  // namespace
@@ -103,6 +115,31 @@ double Worley(double x, double y, int periodX, int periodY, uint32_t seed, uint3
   }
   if (cellId) *cellId = bestId;
   return best;
+}
+
+double WorleyEdge(double x, double y, int periodX, int periodY, uint32_t seed, uint32_t* cellId) {
+  double fx = std::floor(x), fy = std::floor(y);
+  int ix = int(fx), iy = int(fy);
+  double best = 1e9, second = 1e9;
+  uint32_t bestId = 0;
+  for (int oy = -1; oy <= 1; ++oy) {
+    for (int ox = -1; ox <= 1; ++ox) {
+      int cx = Wrap(ix + ox, periodX), cy = Wrap(iy + oy, periodY);
+      uint32_t h = HashInts(cx, cy, seed);
+      double px = ix + ox + (h & 0xffff) / 65535.0;
+      double py = iy + oy + (h >> 16) / 65535.0;
+      double d = std::hypot(px - x, py - y);
+      if (d < best) {
+        second = best;
+        best = d;
+        bestId = HashInts(cx, cy, seed ^ 0xa5a5a5a5u);
+      } else if (d < second) {
+        second = d;
+      }
+    }
+  }
+  if (cellId) *cellId = bestId;
+  return second - best;
 }
 
 }  // namespace assetkit

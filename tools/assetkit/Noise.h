@@ -22,6 +22,10 @@ double FbmPerlin(double x, double y, int periodX, int periodY, int octaves, doub
 // Also returns the nearest cell's hash in *cellId when not null (for per-stone colours).
 double Worley(double x, double y, int periodX, int periodY, uint32_t seed, uint32_t* cellId = nullptr);
 
+// Distance to the border between the nearest two cells (F2 - F1): 0 on a border, growing inward.
+// Cracks, mortar and bark fissures follow its zero lines. *cellId as for Worley.
+double WorleyEdge(double x, double y, int periodX, int periodY, uint32_t seed, uint32_t* cellId = nullptr);
+
 // Smooth helpers shared by the generators.
 double SmoothStep(double e0, double e1, double x);
 double Lerp(double a, double b, double t);
