@@ -1,0 +1,222 @@
+#include "media/TextureTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "gfx/D3dxTexture.h"
+
+namespace media {
+
+TextureTable textureTable;
+
+namespace {
+
+class StderrWarnings final : public TextureWarningSink {
+ public:
+  void Warn(uintptr_t, std::string_view text, std::string_view caption) override {
+    std::fprintf(stderr, "%.*s %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+  }
+  void HideCursor() override {}
+};
+StderrWarnings stderrWarnings;
+
+// Names longer than a slot holds are cut, never overrun.
+void CopyName(char (&to)[kTextureNameSize], const char* from) {
+  std::memset(to, 0, sizeof to);
+  if (from) std::strncpy(to, from, sizeof to - 1);
+}
+
+bool AlphaName(const char* name) {
+  const size_t n = name ? std::strlen(name) : 0;
+  if (n == 0) return false;
+  const char last = name[n - 1];
+  return last == 'A' || last == 'a' || last == 's' || last == 'S';
+}
+
+}  // namespace
+
+void TextureTable::SetTextureDevice(gfx::Direct3D* direct3D, gfx::Device* d, gfx::Format format,
+                                    uintptr_t owner) {
+  if (!d) return;
+  window = owner;
+  device = d;
+  adapterFormat = format;
+  gfx::Caps caps;
+  if (gfx::Succeeded(device->GetDeviceCaps(&caps))) maxTextureSize = int(caps.MaxTextureWidth);
+  auto accepted = [&](gfx::Format f) {
+    return direct3D && gfx::Succeeded(direct3D->CheckDeviceFormat(0, gfx::DeviceType::Hal, format, 0,
+                                                                  gfx::ResourceType::Texture, f));
+  };
+  fallbackFormat = accepted(gfx::Format::A4R4G4B4) ? gfx::Format::A4R4G4B4 : gfx::Format::R5G6B5;
+  for (gfx::Format f : {gfx::Format::DXT5, gfx::Format::DXT4, gfx::Format::DXT1, gfx::Format::DXT2,
+                        gfx::Format::DXT3}) {
+    if (accepted(f)) {
+      compressedFormat = f;
+      compressionSupported = true;
+      break;
+    }
+  }
+}
+
+TextureSlot* TextureTable::TakeSlot(int* index) {
+  // The program loads about sixty textures; a full table is refused rather than overrun.
+  if (count >= kMaxTextures) return nullptr;
+  *index = count++;
+  TextureSlot& s = slots[size_t(*index)];
+  s = TextureSlot{};
+  return &s;
+}
+
+void TextureTable::WarnFailure(const char* name, gfx::HResult hr) {
+  if (quiet) return;
+  const std::string shown = name ? name : "";
+  const std::string text =
+      hr == gfx::D3DERR_OUTOFVIDEOMEMORY
+          ? "Not enought video memory to load " + shown + ". There why some objects will be white color."
+          : "Texture " + shown + " not loaded. There why some objects will be white color.";
+  TextureWarningSink* sink = warnings ? warnings : &stderrWarnings;
+  sink->Warn(window, text, "Warning!");
+  sink->HideCursor();
+}
+
+TextureRecord TextureTable::LoadTexture(const void* image, uint32_t size, const char* name,
+                                        const char* folder, bool reuse) {
+  TextureRecord result;
+  CopyName(result.textB, name);
+  if (!device) return result;
+  TextureSlot probe;
+  CopyName(probe.fileName, name);
+  CopyName(probe.folder, folder);
+  if (reuse) {
+    for (int i = 0; i < count; ++i) {
+      const TextureSlot& s = slots[size_t(i)];
+      if (s.fromFile && std::strcmp(s.fileName, probe.fileName) == 0 && std::strcmp(s.folder, probe.folder) == 0) {
+        result.index = i;
+        return result;
+      }
+    }
+  }
+  int index = -1;
+  TextureSlot* slot = TakeSlot(&index);
+  if (!slot) return result;
+  std::memcpy(slot->fileName, probe.fileName, sizeof probe.fileName);
+  std::memcpy(slot->folder, probe.folder, sizeof probe.folder);
+  slot->fromFile = true;
+  slot->kind = kPlainTexture;
+
+  const gfx::Format format = compressionSupported && compressionEnabled && !AlphaName(probe.fileName)
+                                 ? compressedFormat
+                                 : gfx::Format::Unknown;
+  gfx::HResult hr = gfx::CreateTextureFromFileInMemoryEx(device, image, size, 0, 0, 0, 0, format,
+                                                         gfx::Pool::Managed, gfx::kDefault, gfx::kDefault, 0,
+                                                         nullptr, nullptr, &slot->texture);
+  if (gfx::Failed(hr)) {
+    const uint32_t side = uint32_t(std::min(256, maxTextureSize > 0 ? maxTextureSize : 256));
+    hr = gfx::CreateTextureFromFileInMemoryEx(device, image, size, side, side, 0, 0, fallbackFormat,
+                                              gfx::Pool::Managed, gfx::kDefault, gfx::kDefault, 0, nullptr,
+                                              nullptr, &slot->texture);
+  }
+  if (gfx::Failed(hr)) {
+    slot->texture = nullptr;
+    WarnFailure(probe.fileName, hr);
+  } else {
+    slot->created = true;
+    gfx::SurfaceDesc desc;
+    if (gfx::Succeeded(slot->texture->GetLevelDesc(0, &desc))) {
+      slot->width = int(desc.Width);
+      slot->height = int(desc.Height);
+      slot->format = desc.Format;
+    }
+  }
+  result.index = index;
+  return result;
+}
+
+TextureRecord TextureTable::CreateRenderTexture(int width, int height, int kind, bool reuse) {
+  TextureRecord result;
+  if (!device || width <= 0 || height <= 0) return result;
+  int index = -1;
+  TextureSlot* slot = nullptr;
+  if (reuse) {
+    for (int i = 0; i < count && !slot; ++i) {
+      TextureSlot& s = slots[size_t(i)];
+      if (s.fromFile || s.kind != kind) continue;
+      const bool fits = kind == kDepthSurface ? s.width >= width && s.height >= height
+                                              : s.width == width && s.height == height;
+      if (!fits) continue;
+      if (s.created) {
+        result.index = i;
+        return result;
+      }
+      slot = &s;  // taken over: made again below
+      index = i;
+    }
+  }
+  if (!slot) slot = TakeSlot(&index);
+  if (!slot) return result;
+  slot->fileName[0] = slot->folder[0] = '\0';
+  slot->fromFile = false;
+  slot->width = width;
+  slot->height = height;
+  slot->kind = kind;
+  slot->format = adapterFormat;
+  const uint32_t retrySide = uint32_t(std::min(128, maxTextureSize > 0 ? maxTextureSize : 128));
+  gfx::HResult hr = gfx::E_FAIL;
+  if (kind == kDepthSurface) {
+    hr = device->CreateDepthStencilSurface(uint32_t(width), uint32_t(height), gfx::Format::D16,
+                                           gfx::MultiSampleType::None, &slot->depthSurface);
+    if (gfx::Failed(hr))
+      hr = device->CreateDepthStencilSurface(retrySide, retrySide, gfx::Format::D16, gfx::MultiSampleType::None,
+                                             &slot->depthSurface);
+  } else {
+    hr = gfx::CreateTexture(device, uint32_t(width), uint32_t(height), 1, gfx::Usage::RenderTarget,
+                            adapterFormat, gfx::Pool::Default, &slot->texture);
+    if (gfx::Failed(hr))
+      hr = gfx::CreateTexture(device, retrySide, retrySide, 1, gfx::Usage::RenderTarget, adapterFormat,
+                              gfx::Pool::Default, &slot->texture);
+  }
+  if (gfx::Failed(hr)) {
+    slot->texture = nullptr;
+    slot->depthSurface = nullptr;
+    WarnFailure("", hr);
+  } else {
+    slot->created = true;
+  }
+  result.index = index;
+  return result;
+}
+
+void TextureTable::SetTexture(uint32_t stage, int index) {
+  if (!device || stage >= gfx::kMaxTextureStages) return;
+  if (index == -1) {
+    device->SetTexture(stage, nullptr);
+  } else if (index >= 0 && index < count) {
+    device->SetTexture(stage, slots[size_t(index)].texture);
+  }
+}
+
+gfx::Surface* TextureTable::GetTextureSurface(int index, uint32_t level) {
+  if (index < 0 || index >= count) return nullptr;
+  TextureSlot& s = slots[size_t(index)];
+  if (s.kind == kDepthSurface) {
+    if (s.depthSurface) s.depthSurface->AddRef();
+    return s.depthSurface;
+  }
+  gfx::Surface* surface = nullptr;
+  if (s.texture && gfx::Succeeded(s.texture->GetSurfaceLevel(level, &surface))) return surface;
+  return nullptr;
+}
+
+void TextureTable::ReleaseTextures() {
+  for (int i = 0; i < count; ++i) {
+    TextureSlot& s = slots[size_t(i)];
+    if (!s.created) continue;
+    gfx::SafeRelease(s.texture);
+    gfx::SafeRelease(s.depthSurface);
+    s.created = false;
+  }
+}
+
+}  // namespace media

@@ -1,0 +1,97 @@
+// TextureTable: every texture of the program in one table of up to 1000 slots, referred to by index.
+//
+// The framework hands the table its device when the device is made (SetTextureDevice), which also
+// picks the formats: a DXT format for opaque file textures when the device takes one, and a 16-bit
+// fallback for the retry. Loaders give LoadTexture a file image from the archive with its name and
+// folder; the table makes the texture, retries once at a small size in the fallback format, and warns
+// the user with a box when even that fails (the objects using it are then drawn untextured). The sun
+// effect's render target and depth surface come from CreateRenderTexture. Drawing code selects
+// textures by index with SetTexture. ReleaseTextures, at shutdown before the device goes, drops them.
+//
+// Slots are only appended, so an index stays valid for the whole run. Owns one reference to each
+// texture and depth surface. Fixed tables; one thread. `textureTable` is the program's one instance.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "gfx/Direct3D.h"
+
+namespace media {
+
+constexpr int kMaxTextures = 1000;
+constexpr int kTextureNameSize = 128;
+
+// A caller preparing a load keeps the file name in textA and the folder in textB; a record returned
+// by the table has textA empty, the file name in textB and the slot index (-1 = no texture).
+struct TextureRecord {
+  char textA[kTextureNameSize] = {};
+  char textB[kTextureNameSize] = {};
+  int index = -1;
+};
+static_assert(sizeof(TextureRecord) == 260);
+
+enum TextureKind : int { kPlainTexture = 0, kRenderTexture = 1, kDepthSurface = 2 };
+
+struct TextureSlot {
+  gfx::Texture* texture = nullptr;
+  gfx::Surface* depthSurface = nullptr;  // kDepthSurface only
+  char fileName[kTextureNameSize] = {};
+  char folder[kTextureNameSize] = {};
+  bool created = false;
+  bool fromFile = false;
+  int width = 0;
+  int height = 0;
+  int kind = kPlainTexture;
+  gfx::Format format = gfx::Format::Unknown;
+};
+
+// Where the warning boxes go. The default writes them to standard error; the program and tests
+// install their own.
+class TextureWarningSink {
+ public:
+  virtual ~TextureWarningSink() = default;
+  virtual void Warn(uintptr_t owner, std::string_view text, std::string_view caption) = 0;
+  // After a warning the mouse cursor is hidden again (the box showed it).
+  virtual void HideCursor() = 0;
+};
+
+class TextureTable {
+ public:
+  void SetTextureDevice(gfx::Direct3D* direct3D, gfx::Device* device, gfx::Format adapterFormat,
+                        uintptr_t window);
+  TextureRecord LoadTexture(const void* image, uint32_t size, const char* name, const char* folder,
+                            bool reuse);
+  TextureRecord CreateRenderTexture(int width, int height, int kind, bool reuse);
+  // index -1 clears the stage; an index of the table on stages 0-7 sets its texture (none for a slot
+  // whose texture could not be made); anything else does nothing.
+  void SetTexture(uint32_t stage, int index);
+  // The depth surface of a kDepthSurface slot, else the texture's surface at that level; one
+  // reference for the caller, null when there is none.
+  gfx::Surface* GetTextureSurface(int index, uint32_t level);
+  void ReleaseTextures();
+
+  void SetWarningSink(TextureWarningSink* sink) { warnings = sink; }
+
+  bool compressionSupported = false;
+  bool compressionEnabled = true;
+  gfx::Format adapterFormat = gfx::Format::Unknown;
+  gfx::Format compressedFormat = gfx::Format::Unknown;
+  gfx::Format fallbackFormat = gfx::Format::R5G6B5;
+  int maxTextureSize = 0;
+  int count = 0;
+  std::array<TextureSlot, kMaxTextures> slots{};
+  uintptr_t window = 0;
+  gfx::Device* device = nullptr;
+  bool quiet = false;
+  TextureWarningSink* warnings = nullptr;
+
+ private:
+  void WarnFailure(const char* name, gfx::HResult hr);
+  TextureSlot* TakeSlot(int* index);
+};
+
+extern TextureTable textureTable;
+
+}  // namespace media
