@@ -24,6 +24,8 @@ struct SaverSettings {
   int32_t UseDesktopSettings = 1;
   uint8_t DigClock_24H = 0;
   uint8_t GammControl = 100;
+
+  bool operator==(const SaverSettings&) const = default;
 };
 
 extern SaverSettings DefaultSettings;

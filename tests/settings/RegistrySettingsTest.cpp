@@ -42,7 +42,7 @@ class SettingsRegistry : public ::testing::Test {
 TEST_F(SettingsRegistry, AFirstRunKeepsTheDefaultsAndLeavesAnEmptyKey) {
   SaverSettings s = Defaults();
   settings::ReadSettingsFromRegistry(s, file_);
-  EXPECT_EQ(std::memcmp(&s, &(const SaverSettings&)Defaults(), sizeof s), 0);
+  EXPECT_TRUE(s == Defaults());
   platform::RegistryKey key;
   ASSERT_EQ(key.Create(file_, settings::kSettingsKey, platform::RegAccess::Read), platform::kRegSuccess);
   uint32_t size = 4;
@@ -108,7 +108,7 @@ TEST_F(SettingsRegistry, WrittenSettingsReadBackUnchanged) {
   settings::WriteSettingsToRegistry(written, file_);
   SaverSettings read = Defaults();
   settings::ReadSettingsFromRegistry(read, file_);
-  EXPECT_EQ(std::memcmp(&read, &written, sizeof read), 0);
+  EXPECT_TRUE(read == written);
   // Flags are stored as 2 and 1.
   std::ifstream in(file_);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -123,7 +123,7 @@ TEST_F(SettingsRegistry, AnUnwritablePlaceChangesNothing) {
   std::ofstream(dir_ + "/file") << "x";  // a file where the folder should be
   settings::WriteSettingsToRegistry(s, blocked);
   settings::ReadSettingsFromRegistry(s, blocked);
-  EXPECT_EQ(std::memcmp(&s, &(const SaverSettings&)Defaults(), sizeof s), 0);
+  EXPECT_TRUE(s == Defaults());
 }
 
 }  // namespace
