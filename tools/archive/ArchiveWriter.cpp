@@ -4,6 +4,7 @@
 
 #include "media/ArchiveWalk.h"
 #include "media/Crc32.h"
+#include "tools/archive/RarEncoder.h"
 
 namespace archive {
 
@@ -53,13 +54,20 @@ std::string WriteArchive(const std::vector<PackEntry>& entries, const PackOption
   Put32(out, 0);
   SealHeader(out, start);
 
-  if (options.method != 0) return "compressed methods are not available yet; use --method 0";
+  std::unique_ptr<RarEncoder> encoder;
+  if (options.method != 0) encoder = std::make_unique<RarEncoder>(options.method, options.solid);
   std::vector<uint8_t> packed;
-  bool first = true;
+  // An entry continues the dictionary of the compressed entry right before it. Empty entries are stored
+  // and start the chain afresh: some readers cannot follow a solid stream across an empty entry.
+  bool continues = false;
   for (const PackEntry& e : entries) {
-    const bool solidEntry = options.solid && !first;
+    const bool compress = encoder != nullptr && !e.data.empty();
+    const bool solidEntry = options.solid && compress && continues;
     packed.clear();
-    const std::vector<uint8_t>& payload = e.data;
+    if (compress) encoder->Encode(e.data.data(), e.data.size(), solidEntry, &packed);
+    continues = compress;
+    const std::vector<uint8_t>& payload = compress ? packed : e.data;
+    const uint8_t method = uint8_t(media::kMethodStored + (compress ? options.method : 0));
     if (payload.size() > 0xFFFFFFFFu) return "packed data too large for the archive format: " + e.name;
     start = out->size();
     Put16(out, 0);
@@ -72,13 +80,12 @@ std::string WriteArchive(const std::vector<PackEntry>& entries, const PackOption
     Put32(out, media::Crc32(e.data.data(), e.data.size()));
     Put32(out, kFixedFileTime);
     out->push_back(kUnpackVersion);
-    out->push_back(uint8_t(media::kMethodStored + options.method));
+    out->push_back(method);
     Put16(out, uint32_t(e.name.size()));
     Put32(out, kArchiveAttribute);
     out->insert(out->end(), e.name.begin(), e.name.end());
     SealHeader(out, start);
     out->insert(out->end(), payload.begin(), payload.end());
-    first = false;
   }
 
   start = out->size();

@@ -1,0 +1,458 @@
+#include "tools/archive/RarEncoder.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <limits>
+
+#include "tools/archive/BitWriter.h"
+#include "tools/archive/HuffmanCode.h"
+
+namespace archive {
+
+namespace {
+
+constexpr uint32_t kWindow = 1u << 20;
+constexpr uint32_t kWindowMask = kWindow - 1;
+constexpr uint32_t kMaxDistance = kWindow - 1;
+// Long enough for every match symbol whatever its distance adds to the length.
+constexpr uint32_t kMaxMatch = 257;
+constexpr uint32_t kHashBits = 17;
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+constexpr uint32_t kMainSymbols = 298;
+constexpr uint32_t kDistanceSymbols = 48;
+constexpr uint32_t kRepeatSymbols = 28;
+constexpr uint32_t kTableSize = kMainSymbols + kDistanceSymbols + kRepeatSymbols;
+constexpr uint32_t kBitLengthSymbols = 19;
+constexpr uint32_t kNewTables = 269;
+constexpr uint32_t kRepeatLast = 256;
+
+constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
+                                     24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
+constexpr uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
+                                     2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+constexpr uint32_t kDistanceBase[48] = {
+    0,      1,      2,      3,      4,      6,      8,      12,     16,     24,     32,     48,
+    64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
+    4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
+    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
+constexpr uint8_t kDistanceBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                       7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
+                                       15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+constexpr uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+
+struct Level {
+  uint32_t chain;        // candidates tried per position
+  uint32_t nice;         // a match this long ends the search
+  bool lazy;             // try the next position before taking a match
+  uint32_t blockTokens;  // symbols between chances for new tables
+};
+constexpr Level kLevels[6] = {
+    {0, 0, false, 0},           {4, 24, false, 16384},     {16, 48, false, 32768},
+    {48, 128, true, 32768},     {256, 257, true, 32768},   {2048, 257, true, 32768},
+};
+
+uint32_t LengthSlot(uint32_t v) {
+  assert(v <= 255);
+  uint32_t s = 27;
+  while (kLengthBase[s] > v) --s;
+  return s;
+}
+
+uint32_t DistanceSlot(uint32_t v) {
+  return uint32_t(std::upper_bound(std::begin(kDistanceBase), std::end(kDistanceBase), v) - std::begin(kDistanceBase)) - 1;
+}
+
+uint32_t ShortSlot(uint32_t v) {
+  uint32_t s = 7;
+  while (kShortBase[s] > v) --s;
+  return s;
+}
+
+// What the decoder adds to the coded length of a match, by distance.
+uint32_t MatchBonus(uint32_t d) { return (d >= 0x2000) + (d >= 0x40000); }
+uint32_t RepeatBonus(uint32_t d) { return (d >= 0x101) + (d >= 0x2000) + (d >= 0x40000); }
+
+enum class Kind : uint8_t { None, Regular, OldDistance, RepeatLast, Short };
+
+struct Match {
+  Kind kind = Kind::None;
+  uint32_t length = 0;
+  uint32_t distance = 0;
+  uint32_t oldIndex = 0;  // 1 to 4 for an old distance
+  int score = 0;          // estimated bits saved against literals
+};
+
+// One coded symbol with its extra fields, in the order the decoder reads them.
+struct Token {
+  uint16_t symbol;
+  uint8_t secondary;  // distance slot (regular) or length slot (old distance)
+  uint8_t bits1;      // length extra (regular) or distance extra (short)
+  uint8_t bits2;      // distance extra (regular) or length extra (old distance)
+  uint32_t extra1;
+  uint32_t extra2;
+};
+
+struct LengthSymbol {
+  uint8_t symbol;
+  uint8_t bits;
+  uint8_t extra;
+};
+
+}  // namespace
+
+struct RarEncoder::Impl {
+  Level level;
+  bool solidArchive;
+
+  // The decoder's state, mirrored so each entry is coded against what the decoder will hold.
+  uint32_t oldDistances[4] = {};
+  uint32_t oldCount = 0;
+  uint32_t lastDistance = 0;
+  uint32_t lastLength = 0;
+  uint8_t previousLengths[kTableSize] = {};
+  bool haveTables = false;
+  uint8_t lengths[kTableSize] = {};
+  uint16_t codes[kTableSize] = {};
+
+  std::vector<uint8_t> history;  // the last bytes of earlier entries, up to the window size
+  std::vector<uint8_t> buffer;
+  uint32_t end = 0;
+  std::vector<uint32_t> head = std::vector<uint32_t>(size_t(1) << kHashBits);
+  std::vector<uint32_t> chain = std::vector<uint32_t>(kWindow);
+  std::vector<uint32_t> pairHead = std::vector<uint32_t>(65536);
+  std::vector<Token> tokens;
+
+  void Reset() {
+    std::memset(oldDistances, 0, sizeof(oldDistances));
+    oldCount = 0;
+    lastDistance = 0;
+    lastLength = 0;
+    std::memset(previousLengths, 0, sizeof(previousLengths));
+    std::memset(lengths, 0, sizeof(lengths));
+    haveTables = false;
+    history.clear();
+  }
+
+  uint32_t Hash(uint32_t p) const {
+    const uint32_t v = (uint32_t(buffer[p]) << 16) | (uint32_t(buffer[p + 1]) << 8) | buffer[p + 2];
+    return (v * 2654435761u) >> (32 - kHashBits);
+  }
+
+  void Insert(uint32_t p) {
+    if (p + 3 <= end) {
+      const uint32_t h = Hash(p);
+      chain[p & kWindowMask] = head[h];
+      head[h] = p;
+    }
+    if (p + 2 <= end) pairHead[(uint32_t(buffer[p]) << 8) | buffer[p + 1]] = p;
+  }
+
+  uint32_t MatchLength(uint32_t p, uint32_t q, uint32_t limit) const {
+    const uint8_t* a = buffer.data() + p;
+    const uint8_t* b = buffer.data() + q;
+    uint32_t n = 0;
+    while (n + 8 <= limit) {
+      uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + uint32_t(__builtin_ctzll(x ^ y) >> 3);
+      n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+  }
+
+  static void Consider(Match* best, Kind kind, uint32_t length, uint32_t distance, uint32_t oldIndex, int cost) {
+    const int score = int(length) * 8 - cost;
+    if (score > best->score || (score == best->score && kind != Kind::None && length > best->length)) {
+      *best = Match{kind, length, distance, oldIndex, score};
+    }
+  }
+
+  Match Find(uint32_t pos) {
+    Match best;
+    const uint32_t maxLength = std::min(kMaxMatch, end - pos);
+    if (maxLength < 2) return best;
+    if (lastLength >= 2 && lastLength <= maxLength && lastDistance > 0 && lastDistance <= pos &&
+        MatchLength(pos, pos - lastDistance, lastLength) == lastLength)
+      Consider(&best, Kind::RepeatLast, lastLength, lastDistance, 0, 5);
+    for (uint32_t k = 1; k <= 4; ++k) {
+      const uint32_t d = oldDistances[(oldCount - k) & 3];
+      if (d == 0 || d > pos) continue;
+      const uint32_t bonus = RepeatBonus(d);
+      const uint32_t n = MatchLength(pos, pos - d, std::min(maxLength, 255 + 2 + bonus));
+      if (n >= 2 + bonus) Consider(&best, Kind::OldDistance, n, d, k, 7 + kLengthBits[LengthSlot(n - 2 - bonus)]);
+    }
+    uint32_t regularLength = 0;
+    if (maxLength >= 3) {
+      uint32_t candidate = head[Hash(pos)];
+      for (uint32_t tries = level.chain; tries > 0 && candidate != kNone && pos - candidate <= kMaxDistance; --tries) {
+        const uint32_t probe = std::max(regularLength, best.length);
+        if (probe < maxLength && buffer[candidate + probe] == buffer[pos + probe]) {
+          const uint32_t d = pos - candidate;
+          const uint32_t n = MatchLength(pos, candidate, maxLength);
+          if (n >= 3 + MatchBonus(d)) {
+            regularLength = std::max(regularLength, n);
+            const uint32_t dv = d - 1;
+            Consider(&best, Kind::Regular, n, d, 0,
+                     9 + kLengthBits[LengthSlot(n - 3 - MatchBonus(d))] + 4 + kDistanceBits[DistanceSlot(dv)]);
+            if (n >= level.nice) break;
+          }
+        }
+        const uint32_t next = chain[candidate & kWindowMask];
+        if (next == kNone || next >= candidate) break;
+        candidate = next;
+      }
+    }
+    if (best.kind == Kind::None && regularLength < 3) {
+      const uint32_t p = pairHead[(uint32_t(buffer[pos]) << 8) | buffer[pos + 1]];
+      if (p != kNone && p < pos && pos - p <= 256) Consider(&best, Kind::Short, 2, pos - p, 0, 8 + kShortBits[ShortSlot(pos - p - 1)]);
+    }
+    return best;
+  }
+
+  void EmitLiteral(uint8_t b) { tokens.push_back(Token{b, 0, 0, 0, 0, 0}); }
+
+  void EmitMatch(const Match& m) {
+    Token t{};
+    const uint32_t d = m.distance;
+    switch (m.kind) {
+      case Kind::RepeatLast:
+        t.symbol = kRepeatLast;
+        break;
+      case Kind::OldDistance: {
+        const uint32_t v = m.length - 2 - RepeatBonus(d);
+        const uint32_t slot = LengthSlot(v);
+        t.symbol = uint16_t(256 + m.oldIndex);
+        t.secondary = uint8_t(slot);
+        t.bits2 = kLengthBits[slot];
+        t.extra2 = v - kLengthBase[slot];
+        break;
+      }
+      case Kind::Short: {
+        const uint32_t slot = ShortSlot(d - 1);
+        t.symbol = uint16_t(261 + slot);
+        t.bits1 = kShortBits[slot];
+        t.extra1 = d - 1 - kShortBase[slot];
+        break;
+      }
+      case Kind::Regular: {
+        const uint32_t v = m.length - 3 - MatchBonus(d);
+        const uint32_t slot = LengthSlot(v);
+        const uint32_t dslot = DistanceSlot(d - 1);
+        t.symbol = uint16_t(270 + slot);
+        t.bits1 = kLengthBits[slot];
+        t.extra1 = v - kLengthBase[slot];
+        t.secondary = uint8_t(dslot);
+        t.bits2 = kDistanceBits[dslot];
+        t.extra2 = d - 1 - kDistanceBase[dslot];
+        break;
+      }
+      case Kind::None:
+        assert(false);
+        return;
+    }
+    tokens.push_back(t);
+    oldDistances[oldCount++ & 3] = d;
+    lastDistance = d;
+    lastLength = m.length;
+  }
+
+  // The table description: lengths run-length coded over the bit-length alphabet, as deltas on the
+  // previous table when keep is set.
+  void LengthSymbols(const uint8_t* table, bool keep, std::vector<LengthSymbol>* out) const {
+    out->clear();
+    for (uint32_t i = 0; i < kTableSize;) {
+      const uint8_t l = table[i];
+      uint32_t run = 1;
+      while (i + run < kTableSize && table[i + run] == l) ++run;
+      if (l == 0 && run >= 11) {
+        const uint32_t n = std::min(run, 138u);
+        out->push_back({18, 7, uint8_t(n - 11)});
+        i += n;
+      } else if (l == 0 && run >= 3) {
+        const uint32_t n = std::min(run, 10u);
+        out->push_back({17, 3, uint8_t(n - 3)});
+        i += n;
+      } else if (i > 0 && l == table[i - 1] && run >= 3) {
+        const uint32_t n = std::min(run, 6u);
+        out->push_back({16, 2, uint8_t(n - 3)});
+        i += n;
+      } else {
+        out->push_back({uint8_t((l - (keep ? previousLengths[i] : 0)) & 15), 0, 0});
+        ++i;
+      }
+    }
+  }
+
+  struct TablePlan {
+    bool keep = false;
+    std::vector<LengthSymbol> symbols;
+    uint8_t lengths[kBitLengthSymbols] = {};
+    uint64_t bits = 0;
+  };
+
+  void PlanTable(const uint8_t* table, bool keep, TablePlan* plan) const {
+    plan->keep = keep;
+    LengthSymbols(table, keep, &plan->symbols);
+    uint32_t freq[kBitLengthSymbols] = {};
+    for (const LengthSymbol& s : plan->symbols) freq[s.symbol]++;
+    BuildCodeLengths(freq, kBitLengthSymbols, kMaxCodeLength, plan->lengths);
+    plan->bits = 2 + 4 * kBitLengthSymbols;
+    for (const LengthSymbol& s : plan->symbols) plan->bits += plan->lengths[s.symbol] + s.bits;
+  }
+
+  void WriteTable(BitWriter* w, const uint8_t* table, const TablePlan& plan) {
+    w->Write(plan.keep ? 1 : 0, 2);  // LZ mode; keep or clear the previous lengths
+    for (uint8_t l : plan.lengths) w->Write(l, 4);
+    uint16_t bitCodes[kBitLengthSymbols];
+    AssignCanonicalCodes(plan.lengths, kBitLengthSymbols, bitCodes);
+    for (const LengthSymbol& s : plan.symbols) {
+      w->Write(bitCodes[s.symbol], plan.lengths[s.symbol]);
+      w->Write(s.extra, s.bits);
+    }
+    std::memcpy(previousLengths, table, kTableSize);
+    std::memcpy(lengths, table, kTableSize);
+    AssignCanonicalCodes(lengths, kMainSymbols, codes);
+    AssignCanonicalCodes(lengths + kMainSymbols, kDistanceSymbols, codes + kMainSymbols);
+    AssignCanonicalCodes(lengths + kMainSymbols + kDistanceSymbols, kRepeatSymbols, codes + kMainSymbols + kDistanceSymbols);
+    haveTables = true;
+  }
+
+  // Plans the cheaper table description for a table and writes it.
+  void WriteBestTable(BitWriter* w, const uint8_t* table) {
+    TablePlan plain, delta;
+    PlanTable(table, false, &plain);
+    PlanTable(table, true, &delta);
+    WriteTable(w, table, delta.bits < plain.bits ? delta : plain);
+  }
+
+  void FlushBlock(BitWriter* w) {
+    uint32_t freq[kTableSize] = {};
+    for (const Token& t : tokens) {
+      freq[t.symbol]++;
+      if (t.symbol >= 270) freq[kMainSymbols + t.secondary]++;
+      else if (t.symbol > kRepeatLast && t.symbol < 261) freq[kMainSymbols + kDistanceSymbols + t.secondary]++;
+    }
+    // Every table keeps a code for new tables, so the next block (or the next solid entry) can switch.
+    freq[kNewTables] = std::max(freq[kNewTables], 1u);
+    uint8_t fresh[kTableSize];
+    BuildCodeLengths(freq, kMainSymbols, kMaxCodeLength, fresh);
+    BuildCodeLengths(freq + kMainSymbols, kDistanceSymbols, kMaxCodeLength, fresh + kMainSymbols);
+    BuildCodeLengths(freq + kMainSymbols + kDistanceSymbols, kRepeatSymbols, kMaxCodeLength,
+                     fresh + kMainSymbols + kDistanceSymbols);
+    uint64_t freshBits = 0, currentBits = 0;
+    bool covered = haveTables;
+    for (uint32_t i = 0; i < kTableSize; ++i) {
+      if (i == kNewTables) continue;  // counted as used, not coded in this block
+      freshBits += uint64_t(freq[i]) * fresh[i];
+      currentBits += uint64_t(freq[i]) * lengths[i];
+      if (freq[i] > 0 && lengths[i] == 0) covered = false;
+    }
+    if (!covered) {
+      if (haveTables) w->Write(codes[kNewTables], lengths[kNewTables]);
+      WriteBestTable(w, fresh);
+    } else {
+      TablePlan plain, delta;
+      PlanTable(fresh, false, &plain);
+      PlanTable(fresh, true, &delta);
+      const TablePlan& plan = delta.bits < plain.bits ? delta : plain;
+      if (freshBits + plan.bits + lengths[kNewTables] < currentBits) {
+        w->Write(codes[kNewTables], lengths[kNewTables]);
+        WriteTable(w, fresh, plan);
+      }
+    }
+    const uint16_t* distanceCodes = codes + kMainSymbols;
+    const uint8_t* distanceLengths = lengths + kMainSymbols;
+    const uint16_t* repeatCodes = codes + kMainSymbols + kDistanceSymbols;
+    const uint8_t* repeatLengths = lengths + kMainSymbols + kDistanceSymbols;
+    for (const Token& t : tokens) {
+      assert(lengths[t.symbol] > 0);
+      w->Write(codes[t.symbol], lengths[t.symbol]);
+      if (t.symbol >= 270) {
+        w->Write(t.extra1, t.bits1);
+        w->Write(distanceCodes[t.secondary], distanceLengths[t.secondary]);
+        w->Write(t.extra2, t.bits2);
+      } else if (t.symbol > kRepeatLast && t.symbol < 261) {
+        w->Write(repeatCodes[t.secondary], repeatLengths[t.secondary]);
+        w->Write(t.extra2, t.bits2);
+      } else if (t.symbol >= 261 && t.symbol < kNewTables) {
+        w->Write(t.extra1, t.bits1);
+      }
+    }
+    tokens.clear();
+  }
+
+  // Some readers of solid archives look a byte past the last code of an entry and fail when the stream
+  // ends on its last bit. Two zero bytes satisfy them; the decoder only looks for a closing table
+  // switch when at least five unread bytes remain, so they change nothing else.
+  void PadSolidStream(std::vector<uint8_t>* out) const {
+    if (solidArchive) out->insert(out->end(), 2, 0);
+  }
+
+  void Encode(const uint8_t* data, size_t size, bool solid, std::vector<uint8_t>* out) {
+    if (!solid) Reset();
+    BitWriter w(out);
+    if (size == 0) return;  // the writer stores empty entries; an empty stream needs no tables
+    buffer.assign(history.begin(), history.end());
+    buffer.insert(buffer.end(), data, data + size);
+    assert(buffer.size() < kNone);
+    end = uint32_t(buffer.size());
+    std::fill(head.begin(), head.end(), kNone);
+    std::fill(pairHead.begin(), pairHead.end(), kNone);
+    const uint32_t start = uint32_t(history.size());
+    for (uint32_t p = 0; p < start; ++p) Insert(p);
+
+    tokens.clear();
+    tokens.reserve(level.blockTokens + 1);
+    uint32_t pos = start;
+    Match current = Find(pos);
+    while (pos < end) {
+      if (tokens.size() >= level.blockTokens) FlushBlock(&w);
+      if (current.kind == Kind::None) {
+        EmitLiteral(buffer[pos]);
+        Insert(pos);
+        ++pos;
+        current = Find(pos);
+        continue;
+      }
+      Insert(pos);
+      if (level.lazy && current.length < level.nice && pos + 1 < end) {
+        const Match next = Find(pos + 1);
+        if (next.score > current.score) {
+          EmitLiteral(buffer[pos]);
+          ++pos;
+          current = next;
+          continue;
+        }
+      }
+      EmitMatch(current);
+      for (uint32_t p = pos + 1; p < pos + current.length; ++p) Insert(p);
+      pos += current.length;
+      current = Find(pos);
+    }
+    FlushBlock(&w);
+    w.Finish();
+    PadSolidStream(out);
+
+    const size_t keep = std::min<size_t>(buffer.size(), kWindow);
+    history.assign(buffer.end() - keep, buffer.end());
+  }
+};
+
+RarEncoder::RarEncoder(int level, bool solidArchive) : impl_(new Impl) {
+  assert(level >= 1 && level <= 5);
+  impl_->level = kLevels[level];
+  impl_->solidArchive = solidArchive;
+}
+
+RarEncoder::~RarEncoder() { delete impl_; }
+
+void RarEncoder::Encode(const uint8_t* data, size_t size, bool solid, std::vector<uint8_t>* out) {
+  impl_->Encode(data, size, solid, out);
+}
+
+}  // namespace archive
