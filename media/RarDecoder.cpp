@@ -146,6 +146,19 @@ void RarDecoder::BuildTable(DecodeTable* t, const uint8_t* lengths, uint32_t cou
   }
 }
 
+bool RarDecoder::FastDecodeAgrees(const uint8_t* lengths, uint32_t count) {
+  assert(count <= kMainSymbols);
+  DecodeTable t;
+  BuildTable(&t, lengths, count);
+  for (uint32_t v = 0; v < 0x10000; v += 2) {
+    uint32_t length;
+    const uint32_t symbol = SlowSymbol(t, v, &length);
+    const uint16_t f = t.fast[v >> (16 - kFastBits)];
+    if (f != 0 && (f >> 4 != symbol || (f & 15u) != length)) return false;
+  }
+  return true;
+}
+
 uint32_t RarDecoder::DecodeSymbol(const DecodeTable& t) {
   const uint32_t value = Peek16() & 0xFFFE;
   const uint16_t f = t.fast[value >> (16 - kFastBits)];

@@ -29,6 +29,10 @@ class RarDecoder {
   void Decompress(uint8_t* window, std::span<const uint8_t> packed, uint32_t unpackedSize, bool solid,
                   uint8_t* out, uint32_t* written);
 
+  // Whether the table-driven symbol decoder gives the same symbol and length as the canonical procedure
+  // for every possible 16-bit input, for the table built from these code lengths (for tests).
+  static bool FastDecodeAgrees(const uint8_t* lengths, uint32_t count);
+
  private:
   static constexpr int kInputSize = 8192;
   static constexpr int kInputPadding = 16;  // zeros behind the buffer, so a peek never leaves it

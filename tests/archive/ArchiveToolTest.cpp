@@ -79,6 +79,15 @@ TEST_F(ArchiveTool, PackStoresFolderTreesAndFilesUnderTheirNamesInByteOrder) {
   fs::last_write_time(dir_ / "in/a.txt", fs::file_time_type::clock::now() - std::chrono::hours(50));
   ASSERT_EQ(Run({"pack", again.string(), (dir_ / "in").string(), (dir_ / "single/loose.bin").string(), "--method=0"}), 0);
   EXPECT_TRUE(ReadFile(out.string()) == ReadFile(again.string()));
+
+  // --method 3 writes method 0x33 for everything but empty entries, and extracts back to the inputs.
+  const fs::path packed = dir_ / "packed.rar";
+  ASSERT_EQ(Run({"pack", packed.string(), (dir_ / "in").string(), "--method", "3", "--solid"}), 0) << err_.str();
+  ASSERT_EQ(Run({"list", packed.string()}), 0);
+  EXPECT_EQ(out_.str().find("0x30"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("0x33"), std::string::npos) << out_.str();
+  ASSERT_EQ(Run({"extract", packed.string(), "-o", (dir_ / "x").string()}), 0) << err_.str();
+  EXPECT_EQ(FileText(dir_ / "x/Models/tree.EMD"), "tree");
 }
 
 TEST_F(ArchiveTool, PackRefusesBadArguments) {

@@ -55,7 +55,7 @@ std::string WriteArchive(const std::vector<PackEntry>& entries, const PackOption
   SealHeader(out, start);
 
   std::unique_ptr<RarEncoder> encoder;
-  if (options.method != 0) encoder = std::make_unique<RarEncoder>(options.method, options.solid);
+  if (options.method != 0) encoder = std::make_unique<RarEncoder>(options.method);
   std::vector<uint8_t> packed;
   // An entry continues the dictionary of the compressed entry right before it. Empty entries are stored
   // and start the chain afresh: some readers cannot follow a solid stream across an empty entry.

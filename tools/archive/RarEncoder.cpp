@@ -45,13 +45,14 @@ constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
 
 struct Level {
   uint32_t chain;        // candidates tried per position
+  uint32_t good;         // past a match this long, only a quarter of the remaining candidates are tried
   uint32_t nice;         // a match this long ends the search
   bool lazy;             // try the next position before taking a match
   uint32_t blockTokens;  // symbols between chances for new tables
 };
 constexpr Level kLevels[6] = {
-    {0, 0, false, 0},           {4, 24, false, 16384},     {16, 48, false, 32768},
-    {48, 128, true, 32768},     {256, 257, true, 32768},   {2048, 257, true, 32768},
+    {0, 0, 0, false, 0},          {4, 8, 24, false, 16384},     {16, 16, 48, false, 32768},
+    {48, 32, 128, true, 32768},   {160, 64, 257, true, 32768},  {640, 128, 257, true, 32768},
 };
 
 uint32_t LengthSlot(uint32_t v) {
@@ -105,7 +106,6 @@ struct LengthSymbol {
 
 struct RarEncoder::Impl {
   Level level;
-  bool solidArchive;
 
   // The decoder's state, mirrored so each entry is coded against what the decoder will hold.
   uint32_t oldDistances[4] = {};
@@ -189,6 +189,7 @@ struct RarEncoder::Impl {
     uint32_t regularLength = 0;
     if (maxLength >= 3) {
       uint32_t candidate = head[Hash(pos)];
+      bool shortened = false;
       for (uint32_t tries = level.chain; tries > 0 && candidate != kNone && pos - candidate <= kMaxDistance; --tries) {
         const uint32_t probe = std::max(regularLength, best.length);
         if (probe < maxLength && buffer[candidate + probe] == buffer[pos + probe]) {
@@ -200,6 +201,10 @@ struct RarEncoder::Impl {
             Consider(&best, Kind::Regular, n, d, 0,
                      9 + kLengthBits[LengthSlot(n - 3 - MatchBonus(d))] + 4 + kDistanceBits[DistanceSlot(dv)]);
             if (n >= level.nice) break;
+            if (n >= level.good && !shortened) {
+              tries = tries / 4 + 1;
+              shortened = true;
+            }
           }
         }
         const uint32_t next = chain[candidate & kWindowMask];
@@ -386,12 +391,10 @@ struct RarEncoder::Impl {
     tokens.clear();
   }
 
-  // Some readers of solid archives look a byte past the last code of an entry and fail when the stream
-  // ends on its last bit. Two zero bytes satisfy them; the decoder only looks for a closing table
-  // switch when at least five unread bytes remain, so they change nothing else.
-  void PadSolidStream(std::vector<uint8_t>* out) const {
-    if (solidArchive) out->insert(out->end(), 2, 0);
-  }
+  // Some readers look a little past the last code of an entry and fail when the stream ends on its
+  // last bit. Two zero bytes satisfy them; the decoder only looks for a closing table switch when at
+  // least five unread bytes remain, so they change nothing else.
+  static void PadStream(std::vector<uint8_t>* out) { out->insert(out->end(), 2, 0); }
 
   void Encode(const uint8_t* data, size_t size, bool solid, std::vector<uint8_t>* out) {
     if (!solid) Reset();
@@ -436,17 +439,16 @@ struct RarEncoder::Impl {
     }
     FlushBlock(&w);
     w.Finish();
-    PadSolidStream(out);
+    PadStream(out);
 
     const size_t keep = std::min<size_t>(buffer.size(), kWindow);
     history.assign(buffer.end() - keep, buffer.end());
   }
 };
 
-RarEncoder::RarEncoder(int level, bool solidArchive) : impl_(new Impl) {
+RarEncoder::RarEncoder(int level) : impl_(new Impl) {
   assert(level >= 1 && level <= 5);
   impl_->level = kLevels[level];
-  impl_->solidArchive = solidArchive;
 }
 
 RarEncoder::~RarEncoder() { delete impl_; }

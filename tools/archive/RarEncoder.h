@@ -17,8 +17,7 @@ namespace archive {
 
 class RarEncoder {
  public:
-  // solidArchive: later entries will continue this one's dictionary (see Encode).
-  RarEncoder(int level, bool solidArchive);
+  explicit RarEncoder(int level);
   ~RarEncoder();
   RarEncoder(const RarEncoder&) = delete;
   RarEncoder& operator=(const RarEncoder&) = delete;
