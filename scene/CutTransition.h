@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "gfx/Types.h"
+
 namespace gfx {
 class Device;
 class Texture;
@@ -28,6 +30,13 @@ class CutTransition {
   gfx::Surface* depthSurface = nullptr;
   uint8_t colour[3] = {255, 255, 255};
   uint32_t size = 0;
+
+  // The snapshot texture (the device's largest square, at most 1024), its depth surface and the
+  // quad; ready only when all exist.
+  void InitTransition(gfx::Device* device, gfx::Format backBufferFormat, gfx::Format depthFormat);
+  // Darkens the frame by the snapshot's alpha, then adds the snapshot scaled by it.
+  void DrawTransition(gfx::Device* device);
+  void Release();
 
   void StartTransition() { alpha = rising ? 0.0f : 255.0f; }
   void UpdateTransition(float dt);

@@ -1,7 +1,18 @@
 #include "scene/SceneApp.h"
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "gfx/D3dxMath.h"
+#include "media/BufferPool.h"
+#include "media/MediaArchive.h"
+#include "media/TextureTable.h"
+#include "scene/ArchiveAssets.h"
+#include "scene/ScreenQuad.h"
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsDefaults.h"
+#include "world/VectorMath.h"
 
 namespace scene {
 
@@ -11,9 +22,48 @@ namespace {
 // from dropping it out of the static library.
 SceneApp theApp;
 
+using gfx::RenderState;
+using gfx::TextureStageState;
+
+constexpr int kWorldArchive = 453;
+constexpr gfx::Color kClearColour = 0xFF0000FFu;
+constexpr uint32_t kAlphaReference = 48;
+constexpr float kNear = 0.05f, kFar = 300.0f;
+constexpr float kSunYaw = 225, kSunPitch = 20;
+
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+void StageColour(gfx::Device* d, uint32_t stage, uint32_t op, uint32_t arg1, uint32_t arg2) {
+  d->SetTextureStageState(stage, TextureStageState::ColorOp, op);
+  d->SetTextureStageState(stage, TextureStageState::ColorArg1, arg1);
+  d->SetTextureStageState(stage, TextureStageState::ColorArg2, arg2);
+}
+
+void StageAlpha(gfx::Device* d, uint32_t stage, uint32_t op, uint32_t arg1, uint32_t arg2) {
+  d->SetTextureStageState(stage, TextureStageState::AlphaOp, op);
+  d->SetTextureStageState(stage, TextureStageState::AlphaArg1, arg1);
+  d->SetTextureStageState(stage, TextureStageState::AlphaArg2, arg2);
+}
+
+using gfx::TextureArg;
+using gfx::TextureOp;
+
 }  // namespace
 
 SceneApp& Application() { return theApp; }
+
+SceneApp::SceneApp() {
+  director.tracks = &tracks;
+  director.objectMap = &objectMap;
+  director.random = &random;
+  director.cuts = this;
+  objectMap.tracks = &tracks;
+  patchGrid.terrain = &terrain;
+}
 
 void SceneApp::SetDefaults() {
   overlayColor = {255, 255, 255};
@@ -45,5 +95,357 @@ void SceneApp::WriteExtraSettings() {
 }
 
 void SceneApp::ResetExtraSettings() { useMoreGrass = settings::UseMoreGrassDefault; }
+
+gfx::HResult SceneApp::SetupDeviceState(gfx::Device* d) {
+  d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+  d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+  d->SetTextureStageState(1, TextureStageState::TexCoordIndex, 0);
+
+  // Fog is never switched on; the range is set so that the state is complete.
+  d->SetRenderState(RenderState::FogStart, FloatBits(0.0f));
+  d->SetRenderState(RenderState::FogEnd, FloatBits(2200.0f));
+  d->SetRenderState(RenderState::FogVertexMode, gfx::FogMode::None);
+  d->SetRenderState(RenderState::FogTableMode, gfx::FogMode::Linear);
+  d->SetRenderState(RenderState::FogColor, 0xFFA0A0A0u);
+
+  StageColour(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
+  StageAlpha(d, 0, TextureOp::SelectArg1, TextureArg::Diffuse, TextureArg::Current);
+  StageColour(d, 1, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current);
+  d->SetTextureStageState(1, TextureStageState::AlphaOp, TextureOp::Disable);
+
+  d->SetRenderState(RenderState::AlphaRef, kAlphaReference);
+  d->SetRenderState(RenderState::AlphaFunc, gfx::Cmp::GreaterEqual);
+
+  for (uint32_t stage = 0; stage < 2; ++stage) {
+    d->SetTextureStageState(stage, TextureStageState::MinFilter, gfx::TextureFilter::Linear);
+    d->SetTextureStageState(stage, TextureStageState::MipFilter, gfx::TextureFilter::Linear);
+    d->SetTextureStageState(stage, TextureStageState::MagFilter, gfx::TextureFilter::Linear);
+    d->SetTextureStageState(stage, TextureStageState::AddressU, gfx::TextureAddress::Wrap);
+    d->SetTextureStageState(stage, TextureStageState::AddressV, gfx::TextureAddress::Wrap);
+  }
+
+  d->SetRenderState(RenderState::DitherEnable, gfx::kTrue);
+  d->SetRenderState(RenderState::SpecularEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::NormalizeNormals, gfx::kTrue);
+  d->SetRenderState(RenderState::ShadeMode, gfx::Shade::Gouraud);
+  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
+  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+
+  gfx::Material material;
+  material.Diffuse = {1, 1, 1, 1};
+  material.Ambient = {0.85f, 0.85f, 0.85f, 1};
+  material.Specular = {0.8f, 0.8f, 0.8f, 1};
+  material.Emissive = {0, 0, 0, 0};
+  material.Power = 25;
+  d->SetMaterial(&material);
+
+  gfx::Light light;
+  light.Type = gfx::LightType::Directional;
+  light.Diffuse = {0.85f, 0.85f, 0.55f, 0};
+  light.Specular = {0.9f, 0.9f, 0.9f, 0};
+  light.Ambient = {0.65f, 0.65f, 0.55f, 0};
+  light.Range = 250;
+  light.Attenuation0 = 0.5f;
+  light.Attenuation1 = 0.01f;
+  light.Attenuation2 = 0.0001f;
+  // From the sun toward the scene.
+  const float yaw = kSunYaw * world::kRadiansPerDegree, pitch = kSunPitch * world::kRadiansPerDegree;
+  light.Direction = {-std::cos(yaw) * std::cos(pitch), -std::sin(pitch), -std::sin(yaw) * std::cos(pitch)};
+  d->SetLight(0, &light);
+  d->LightEnable(0, 1);
+  d->SetRenderState(RenderState::Lighting, gfx::kTrue);
+
+  gfx::Matrix identity;
+  d->SetTransform(gfx::TransformState::World, &identity);
+
+  // w = z + 1: points are projected as if seen from one unit behind the eye, so depth stays below 1
+  // far beyond the far distance and the sky box and the whole terrain stay in view.
+  gfx::Matrix projection;
+  std::memset(&projection, 0, sizeof projection);
+  projection._11 = 1 / std::tan(0.9424778f / 2);
+  projection._22 = 1 / std::tan(0.7679449f / 2);
+  projection._33 = kFar / (kFar - kNear);
+  projection._34 = 1;
+  projection._43 = -kNear * kFar / (kFar - kNear);
+  projection._44 = 1;
+  d->SetTransform(gfx::TransformState::Projection, &projection);
+
+  for (uint32_t stage = 0; stage < 4; ++stage) {
+    d->SetTextureStageState(stage, TextureStageState::MinFilter, gfx::TextureFilter::Linear);
+    d->SetTextureStageState(stage, TextureStageState::MagFilter, gfx::TextureFilter::Linear);
+  }
+  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
+  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+  return gfx::S_OK;
+}
+
+gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
+  // 1. The full-viewport quad of the light shafts.
+  media::bufferPool.CreatePoolVertexBuffer(screenQuad, media::kFvfScreen, 4);
+  if (!FillStillQuad(screenQuad)) return gfx::E_FAIL;
+
+  // 2. The sun mask's surfaces.
+  sunMaskDepth = media::textureTable.CreateRenderTexture(256, 256, media::kDepthSurface, false).index;
+  sunMaskTarget = media::textureTable.CreateRenderTexture(256, 256, media::kRenderTexture, false).index;
+
+  // 3. Random numbers and the ambient timer.
+  random.Seed(clock->SeedTime());
+  timers.Reset();
+
+  media::LoadResourceBlob(&worldArchive, kWorldArchive);
+  ArchiveAssets assets(&worldArchive);
+  std::vector<uint8_t> file;
+
+  // 4. Tracks.
+  if (assets.Extract("Data/Cam_Tracks.evd", &file)) {
+    tracks.LoadTracks(file);
+    tracks.StartSegment(0, 0);
+  }
+
+  // 5. "Data/Road.erd": the river's CreateShader and Load plug in here.
+
+  // 6. Terrain.
+  if (assets.Extract("Data/Land.eld", &file)) {
+    terrain.LoadTerrain(file);
+    terrain.LoadTerrainTextures(assets);
+    terrain.CreateBuffers();
+  }
+
+  // 7. The shadow pass over the terrain.
+  patchGrid.terrain = &terrain;
+  patchGrid.BuildPatches(d);
+
+  // 8. "Data/grass.egr": LoadGrassPatches, then BuildGrass in any case, plug in here.
+
+  // 9. Placed objects and their models.
+  objectMap.tracks = &tracks;
+  if (assets.Extract("Data/Map.emp", &file)) objectMap.LoadObjectMap(file, assets);
+  objectMap.CreateBuffers();
+
+  // 10. The sun (CreateSunQuad, LoadSunTextures, direction yaw 225, pitch 20, distance 100) plugs in here.
+  log.Write("Sun Loaded.");
+
+  // 11. "Data/SkyBox.esb": BuildSkyBox, LoadSkyBox and LoadSkyTextures plug in here.
+  log.Write("SkyBox Loaded.");
+
+  // 12. The camera at the start of the current track.
+  tracks.StartSegment(tracks.track, 0);
+  director.cameraYaw = tracks.yaw;
+  director.cameraPitch = tracks.pitch;
+  director.cameraEye = tracks.position;
+
+  // 13-14. Smoke and the cut transition.
+  smoke.InitSmoke(d);
+  transition.InitTransition(d, enumeration.selectedFormat, enumeration.selectedDepthFormat);
+  transition.rising = false;
+  transition.speed = 30;
+  transition.alpha = 0;
+
+  // 15. The followers and the first shot. Without any shot the camera looks over the valley from
+  // above its centre.
+  if (terrain.loaded()) {
+    director.cameraEye = {0, terrain.GetTerrainHeight(0, 0, 0) + 60, 0};
+    director.cameraPitch = -10;
+  }
+  director.StartUp();
+
+  // 16. Textures of the grass, the smoke and the shadow pass.
+  grassTexture = assets.LoadTexture("Texture\\", "grass5.tga");
+  smoke.texture = assets.LoadTexture("Texture\\", "smoke.tga");
+  patchGrid.texture = assets.LoadTexture("Texture\\", "Shadow.jpg");
+
+  // 17.
+  log.Write("Textures was Loaded.");
+  log.Write("");
+  return gfx::S_OK;
+}
+
+void SceneApp::CutToNextShot() {
+  CaptureTransitionFrame(device);
+  transition.StartTransition();
+}
+
+gfx::HResult SceneApp::UpdateFrame(gfx::Device* d, float elapsedMs) {
+  // 1. A lost device is neither advanced nor drawn; once it can be reset, the next frame measures
+  // its time from now.
+  const gfx::HResult level = d->TestCooperativeLevel();
+  if (level == gfx::D3DERR_DEVICELOST) return gfx::S_OK;
+  if (level == gfx::D3DERR_DEVICENOTRESET) {
+    lastFrameTime = float(clock->TimeGetTime());
+    return level;
+  }
+  if (gfx::Failed(level)) return level;
+
+  // 2.
+  const float dt = elapsedMs * kMillisecondsToUnits;
+
+  // 3. Ambient effects.
+  AmbientEffect effect;
+  if (timers.AdvanceAmbient(dt, random, &effect)) PlayAmbientEffect(effect);
+
+  // 4. The fade holds for the first 0.2 s after an ambient effect starts.
+  if (timers.ambientTimer > 2.0f && !transition.rising && transition.alpha > 0) transition.UpdateTransition(dt);
+
+  // 5. Creatures and animation.
+  objectMap.UpdateObjects(dt);
+
+  // 6. The river's Update plugs in here.
+
+  // 7.
+  timers.AdvanceShaderTime(dt);
+
+  // 8. Smoke.
+  if (timers.AdvanceSmokeSpawn(dt)) {
+    float r[7];
+    for (float& v : r) v = random.Unit();
+    smoke.SpawnSmoke(kChimney, {(r[6] - 0.5f) * 0.5f, 1.0f, (r[5] - 0.5f) * 0.5f}, 1.0f, 3 + 6 * r[4],
+                     14.5f + 12 * r[3], 55 + 32 * r[2], 255 * r[1], 35 * r[0]);
+  }
+  smoke.UpdateSmoke(dt);
+
+  // 9. Camera.
+  const world::Matrix view = director.UpdateCamera(dt);
+  d->SetTransform(gfx::TransformState::View, &view);
+
+  // 10.
+  world::Matrix projection;
+  d->GetTransform(gfx::TransformState::Projection, &projection);
+  frustum = world::ComputeFrustum(view, projection);
+  return gfx::S_OK;
+}
+
+gfx::HResult SceneApp::RenderFrame(gfx::Device* d) {
+  d->BeginScene();
+  d->Clear(0, nullptr, gfx::Clear::Target | gfx::Clear::ZBuffer, kClearColour, 1.0f, 0);
+  DrawWorld(d);
+  gfx::Viewport viewport;
+  d->GetViewport(&viewport);
+  // DrawSunMask and DrawLightShafts over that viewport plug in here, when the sun is visible.
+  if (transition.alpha > 0) {
+    d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
+    transition.DrawTransition(d);
+  }
+  DrawOverlays(d);
+  d->EndScene();
+  d->Present(nullptr, nullptr, nullptr, nullptr);
+  return gfx::S_OK;
+}
+
+void SceneApp::DrawWorld(gfx::Device* d) {
+  // 1.
+  d->SetRenderState(RenderState::Lighting, gfx::kTrue);
+  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
+  d->SetRenderState(RenderState::FogEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
+
+  // 2. DrawSkyBox (set 0) plugs in here.
+
+  // 3. DrawSun (brightness 1.0) plugs in here; it decides sunVisible.
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
+  sunVisible = false;
+
+  // 4.
+  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
+  StageColour(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
+  StageAlpha(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
+  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kTrue);
+  d->SetRenderState(RenderState::AlphaRef, kAlphaReference);
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+
+  // 5. The river's shader constants.
+  const float c0[4] = {0, 0.5f, 1, 2};
+  const float c1[4] = {timers.shaderTime, 0, 0, 0};
+  d->SetVertexShaderConstant(0, c0, 1);
+  d->SetVertexShaderConstant(1, c1, 1);
+  gfx::Matrix view, projection, viewProjection, transposed;
+  d->GetTransform(gfx::TransformState::View, &view);
+  d->GetTransform(gfx::TransformState::Projection, &projection);
+  gfx::MatrixMultiply(&viewProjection, &view, &projection);
+  gfx::MatrixTranspose(&transposed, &viewProjection);
+  d->SetVertexShaderConstant(4, &transposed, 4);
+
+  // 6.
+  d->SetRenderState(RenderState::Lighting, gfx::kTrue);
+  StageAlpha(d, 0, TextureOp::SelectArg1, TextureArg::Diffuse, TextureArg::Current);
+  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::Ambient, 0xFF191919u);
+
+  // 7.
+  terrain.DrawTerrain(d);
+  patchGrid.DrawPatches(d, frustum);
+
+  // 8.
+  d->SetTextureStageState(1, TextureStageState::TexCoordIndex, 1);
+  StageColour(d, 1, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current);
+  StageColour(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
+  d->SetTexture(1, nullptr);
+  d->SetRenderState(RenderState::Ambient, 0xFF191919u);
+
+  // 9.
+  objectMap.DrawObjects(d, frustum);
+
+  // 10.
+  d->SetRenderState(RenderState::Ambient, 0xFF4B4B4Bu);
+  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::FogEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
+  d->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);
+  d->SetRenderState(RenderState::Lighting, gfx::kTrue);
+  d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+  d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+
+  // 11. The river's Draw plugs in here.
+
+  // 12.
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
+  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+  smoke.DrawSmoke(d, director.cameraYaw, director.cameraPitch);
+
+  // 13.
+  StageAlpha(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
+  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kTrue);
+  d->SetRenderState(RenderState::AlphaRef, kAlphaReference);
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
+  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+  d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+  d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+
+  // 14. DrawGrass plugs in here.
+
+  // 15.
+  d->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);
+  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
+  d->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);
+  StageAlpha(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+  d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+  d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+}
+
+void SceneApp::CaptureTransitionFrame(gfx::Device* d) {
+  if (!transition.ready || d == nullptr) return;
+  gfx::Surface* level = nullptr;
+  if (gfx::Failed(transition.texture->GetSurfaceLevel(0, &level))) return;
+  d->BeginScene();
+  gfx::Surface* oldTarget = nullptr;
+  gfx::Surface* oldDepth = nullptr;
+  d->GetRenderTarget(&oldTarget);
+  d->GetDepthStencilSurface(&oldDepth);
+  d->SetRenderTarget(level, transition.depthSurface);
+  // The colour is cleared as well: wherever no sky covers the snapshot it shows the clear colour,
+  // not the previous cut's picture.
+  d->Clear(0, nullptr, gfx::Clear::Target | gfx::Clear::ZBuffer, kClearColour, 1.0f, 0);
+  DrawWorld(d);
+  // When the sun is visible: read the viewport, DrawSunMask and DrawLightShafts plug in here.
+  d->SetRenderTarget(oldTarget, oldDepth);
+  gfx::SafeRelease(oldTarget);
+  gfx::SafeRelease(oldDepth);
+  gfx::SafeRelease(level);
+  d->EndScene();
+}
 
 }  // namespace scene

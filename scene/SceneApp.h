@@ -4,20 +4,86 @@
 // global with static storage (Application() returns it), constructed before main: the framework's
 // constructor loads the default settings first, then the members here start at their defaults.
 // Its own setting, UseMoreGrass, lives beside the framework's settings in the registry.
+//
+// Hooks in the order the framework drives them: SetDefaults; ReadExtraSettings; SetupDeviceState
+// (after device creation and after every reset); LoadSceneData once; then per frame UpdateFrame and
+// RenderFrame. The scene owns every scene object by value; after LoadSceneData nothing is loaded,
+// created or freed per frame. Scene time is in tenths of a second (frame milliseconds x 0.01).
+//
+// The river, the grass, the sky box and the sun have their places marked "plugs in here" in
+// LoadSceneData, UpdateFrame, DrawWorld, RenderFrame and CaptureTransitionFrame.
 #pragma once
 
+#include <array>
+
 #include "app/ScreenSaverApp.h"
+#include "media/ResourceBlob.h"
+#include "scene/CameraDirector.h"
+#include "scene/CutTransition.h"
+#include "scene/SceneRandom.h"
+#include "scene/SceneTimers.h"
+#include "scene/SmokeSystem.h"
+#include "world/Frustum.h"
+#include "world/ObjectMap.h"
+#include "world/Terrain.h"
+#include "world/TerrainPatchGrid.h"
+#include "world/TrackSet.h"
 
 namespace scene {
 
-class SceneApp : public app::ScreenSaverApp {
+// Where the chimney's smoke rises from.
+constexpr world::Vector3 kChimney{-357, 199, -468};
+
+class SceneApp : public app::ScreenSaverApp, private CutHandler {
  public:
+  SceneApp();
+
   void SetDefaults() override;
   void ReadExtraSettings() override;
   void WriteExtraSettings() override;
   void ResetExtraSettings() override;
+  gfx::HResult SetupDeviceState(gfx::Device* device) override;
+  gfx::HResult LoadSceneData(gfx::Device* device) override;
+  gfx::HResult UpdateFrame(gfx::Device* device, float elapsedMs) override;
+  gfx::HResult RenderFrame(gfx::Device* device) override;
+  gfx::HResult ShutdownScene() override { return 0; }
 
+  void DrawWorld(gfx::Device* device);
+  // The frame as the old shot saw it, drawn into the transition's texture (no present, no overlays).
+  void CaptureTransitionFrame(gfx::Device* device);
+
+  // --- Scene members, in order ------------------------------------------------------------------
+  SmokeSystem smoke;
+  // Sun (sun sprite, visibility, light shafts) plugs in here.
+  // SkyBox plugs in here.
+  CutTransition transition;
+  // River plugs in here.
+  world::ObjectMap objectMap;
+  world::TerrainPatchGrid patchGrid;
+  world::TrackSet tracks;
+  CameraDirector director;
+  world::Terrain terrain;
+  std::array<int, 3> loopSounds{-1, -1, -1};
+  std::array<int, 5> ambientSounds{-1, -1, -1, -1, -1};
+  SceneTimers timers;  // ambientTimer and ambientInterval among them
   bool useMoreGrass = true;
+
+  // Scene-wide state of the frame.
+  int screenQuad = -1;
+  int sunMaskTarget = -1;
+  int sunMaskDepth = -1;
+  int grassTexture = -1;
+  world::FrustumPlanes frustum;
+  SceneRandom random;
+  // True while the sun is in view this frame (decided while the sky pass draws it).
+  bool sunVisible = false;
+  // The world archive, mapped once by LoadSceneData.
+  media::ResourceBlob worldArchive;
+
+ private:
+  void CutToNextShot() override;
+  // Plays one ambient effect; the sound system fills this in.
+  virtual void PlayAmbientEffect(const AmbientEffect&) {}
 };
 
 // The process's one SceneApp.

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "gfx/Device.h"
+#include "media/BufferPool.h"
+#include "media/TextureTable.h"
+
 namespace scene {
 namespace {
 
@@ -17,6 +21,39 @@ SmokeSystem::SmokeSystem() {
   vertexTemplate = {TemplateVertex(-1, -1, 0, 1), TemplateVertex(-1, 1, 0, 0),
                     TemplateVertex(1, -1, 1, 1),  TemplateVertex(1, 1, 1, 0),
                     TemplateVertex(1, -1, 1, 1),  TemplateVertex(-1, 1, 0, 0)};
+}
+
+void SmokeSystem::InitSmoke(gfx::Device*) {
+  media::bufferPool.CreatePoolVertexBuffer(buffer, kSmokeVertexFormat, 6 * kMaxSmokeParticles);
+}
+
+void SmokeSystem::DrawSmoke(gfx::Device* device, float yaw, float pitch) {
+  using gfx::RenderState;
+  using gfx::TextureStageState;
+  device->SetRenderState(RenderState::ZWriteEnable, gfx::kFalse);
+  device->SetRenderState(RenderState::AlphaRef, 100);
+  device->SetTextureStageState(0, TextureStageState::AlphaOp, gfx::TextureOp::Modulate);
+  device->SetTextureStageState(0, TextureStageState::AlphaArg1, gfx::TextureArg::Texture);
+  device->SetTextureStageState(0, TextureStageState::AlphaArg2, gfx::TextureArg::Diffuse);
+  device->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+  device->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+  device->SetTextureStageState(0, TextureStageState::ColorOp, gfx::TextureOp::Modulate);
+  device->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);
+  device->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TextureArg::Diffuse);
+  liveCount = 0;
+  if (uint8_t* data = media::bufferPool.LockVertices(buffer)) {
+    WriteParticles(reinterpret_cast<SmokeVertex*>(data), yaw, pitch);
+    media::bufferPool.UnlockVertices(buffer);
+  }
+  if (liveCount > 0) {
+    media::bufferPool.UseVertexBuffer(buffer);
+    media::textureTable.SetTexture(0, texture);
+    device->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(2 * liveCount));
+  }
+  device->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);
+  device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
+  device->SetRenderState(RenderState::AlphaTestEnable, gfx::kFalse);
+  device->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
 }
 
 void SmokeSystem::SpawnSmoke(world::Vector3 position, world::Vector3 direction, float speed,

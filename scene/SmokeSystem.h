@@ -14,6 +14,10 @@
 #include "world/MathTypes.h"
 #include "world/VectorMath.h"
 
+namespace gfx {
+class Device;
+}
+
 namespace scene {
 
 struct SmokeParticle {
@@ -51,6 +55,12 @@ class SmokeSystem {
   std::array<SmokeVertex, 6> vertexTemplate{};
 
   SmokeSystem();
+
+  // The pool buffer for every particle's two triangles.
+  void InitSmoke(gfx::Device* device);
+  // One buffer write and one draw for all live particles; leaves depth writes on, blending and
+  // alpha testing off and the destination factor at one.
+  void DrawSmoke(gfx::Device* device, float yaw, float pitch);
 
   void SpawnSmoke(world::Vector3 position, world::Vector3 direction, float speed, float startSize,
                   float endSize, float lifetime, float peakAlpha, float fadeOutAge);

@@ -20,7 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "world/Frustum.h"
 #include "world/MathTypes.h"
+#include "world/WorldAssets.h"
+
+namespace gfx {
+class Device;
+}
 
 namespace world {
 
@@ -142,6 +148,16 @@ class Model {
   // Advances the clock by ms, interpolates the bones and re-skins the CPU copy of the render vertices.
   // Returns true when the vertices changed (the buffers then need rewriting).
   bool AnimateModel(float ms);
+
+  // Loads Texture\ + each material's texture name; a missing file leaves the material untextured.
+  void LoadModelTextures(WorldAssets& assets);
+  // One pool vertex buffer per mesh, one pool index buffer per face group.
+  void CreateBuffers();
+  // Rewrites the meshes' vertex buffers from the CPU copy (after AnimateModel).
+  void UploadVertices() const;
+  // Opaque groups first, then the alpha-tested, blended groups; meshes outside the frustum are
+  // skipped when cullMeshes is set. The device's world transform is restored afterwards.
+  void DrawModel(gfx::Device* device, const FrustumPlanes& frustum) const;
 
   void SetModelPosition(float x, float y, float z);
   void SetModelScale(float sx, float sy, float sz);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gfx/Device.h"
 #include "world/ByteReader.h"
 #include "world/VectorMath.h"
 
@@ -61,9 +62,7 @@ bool ObjectMap::LoadObjectMap(std::span<const uint8_t> bytes, WorldAssets& asset
   for (ModelEntry& e : models) {
     if (assets.Extract("Models\\" + e.modelFile, &file)) {
       e.model.LoadModel(file);
-      for (ModelMaterial& m : e.model.materials) {
-        if (!m.textureName.empty()) m.texture = assets.LoadTexture("Texture\\" + m.textureName, "Texture\\");
-      }
+      e.model.LoadModelTextures(assets);
     }
     file.clear();
     if (!e.model.empty() && assets.Extract("Models\\" + e.animationFile, &file)) {
@@ -105,7 +104,9 @@ void ObjectMap::UpdateObjects(float dt) {
     }
     if (o.keepHeight != 1) o.extraAngles = {};
   }
-  for (ModelEntry& e : models) e.model.AnimateModel(dt * 100);
+  for (ModelEntry& e : models) {
+    if (e.model.AnimateModel(dt * 100)) e.model.UploadVertices();
+  }
 }
 
 bool ObjectMap::PlaceObject(PlacedObject& o, const Matrix& view) {
@@ -134,6 +135,23 @@ bool ObjectMap::PlaceObject(PlacedObject& o, const Matrix& view) {
   }
   m.alphaRef = models[o.model].alphaRef;
   return true;
+}
+
+}  // namespace world
+
+namespace world {
+
+void ObjectMap::CreateBuffers() {
+  for (ModelEntry& e : models) e.model.CreateBuffers();
+}
+
+void ObjectMap::DrawObjects(gfx::Device* device, const FrustumPlanes& frustum) {
+  Matrix view;
+  device->GetTransform(gfx::TransformState::View, &view);
+  for (PlacedObject& o : objects) {
+    if (!PlaceObject(o, view)) continue;
+    models[o.model].model.DrawModel(device, frustum);
+  }
 }
 
 }  // namespace world

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "world/Frustum.h"
 #include "world/MathTypes.h"
 #include "world/Model.h"
 #include "world/TrackSet.h"
@@ -78,6 +79,11 @@ class ObjectMap {
   }
 
   void UpdateObjects(float dt);
+
+  // The device set-up of the models: their buffers in the pool.
+  void CreateBuffers();
+  // Every visible object, each through its shared model.
+  void DrawObjects(gfx::Device* device, const FrustumPlanes& frustum);
 
   // Sets the shared model's transform for one object; false when the object is not drawn this frame
   // (hidden until followed, or deeper than its maxDepth in the given view).

@@ -18,6 +18,11 @@
 #include <vector>
 
 #include "world/MathTypes.h"
+#include "world/WorldAssets.h"
+
+namespace gfx {
+class Device;
+}
 
 namespace world {
 
@@ -70,6 +75,14 @@ class Terrain {
   // without a name, or an image shorter than its counts); the terrain is then empty.
   bool LoadTerrain(std::span<const uint8_t> bytes);
   bool loaded() const { return columns > 0; }
+
+  // Loads Texture/Terra/ + each layer's name; a layer whose file is missing keeps no texture.
+  void LoadTerrainTextures(WorldAssets& assets);
+  // Puts every non-empty list into the buffer pool and drops the CPU copy.
+  void CreateBuffers();
+  // Pass 1 the opaque lists, pass 2 the blend lists added by vertex alpha. Leaves blending on with
+  // source alpha / one and depth writes on.
+  void DrawTerrain(gfx::Device* device) const;
 
   // The ground height under (x, z) plus a small lift for the given level.
   float GetTerrainHeight(float x, float z, int level) const;

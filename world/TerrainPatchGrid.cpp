@@ -80,3 +80,39 @@ void TerrainPatchGrid::BuildPatchGeometry() {
 }
 
 }  // namespace world
+
+#include "gfx/Device.h"
+#include "media/BufferPool.h"
+#include "media/TextureTable.h"
+
+namespace world {
+
+void TerrainPatchGrid::BuildPatches(gfx::Device*) {
+  BuildPatchGeometry();
+  for (TerrainPatch& p : patches) {
+    media::bufferPool.CreatePoolVertexBuffer(p.buffer, media::kFvfLit, uint32_t(p.vertices.size()));
+    media::bufferPool.CopyVertices(p.buffer, p.vertices.data(),
+                                   uint32_t(p.vertices.size() * sizeof(TerrainDrawVertex)));
+    p.vertices.clear();
+    p.vertices.shrink_to_fit();
+  }
+}
+
+void TerrainPatchGrid::DrawPatches(gfx::Device* device, const FrustumPlanes& frustum) const {
+  using gfx::RenderState;
+  // The frame is multiplied by the texture: source zero, destination source colour.
+  device->SetRenderState(RenderState::SrcBlend, gfx::Blend::Zero);
+  device->SetRenderState(RenderState::DestBlend, gfx::Blend::SrcColor);
+  device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
+  media::textureTable.SetTexture(0, texture);
+  for (const TerrainPatch& p : patches) {
+    if (!BoxInFrustum(frustum, BoxCorners(p.boundsMin, p.boundsMax))) continue;
+    media::bufferPool.UseVertexBuffer(p.buffer);
+    device->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(p.triangleCount));
+  }
+  device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
+  device->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+  device->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+}
+
+}  // namespace world

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "world/Frustum.h"
 #include "world/Terrain.h"
 
 namespace world {
@@ -32,6 +33,11 @@ class TerrainPatchGrid {
 
   // Builds the patches' geometry from the terrain (nothing for a terrain that did not load).
   void BuildPatchGeometry();
+  // The geometry, then one pool buffer per patch.
+  void BuildPatches(gfx::Device* device);
+  // Multiplies the frame by the grid's texture over every patch in view; leaves blending off with
+  // source alpha / one.
+  void DrawPatches(gfx::Device* device, const FrustumPlanes& frustum) const;
 };
 
 }  // namespace world

@@ -16,9 +16,9 @@ class WorldAssets {
   virtual ~WorldAssets() = default;
   // The unpacked bytes of one entry; false (and no bytes) when the entry is absent or unreadable.
   virtual bool Extract(std::string_view path, std::vector<uint8_t>* bytes) = 0;
-  // Extracts an image and makes a texture of it; the texture table slot, or -1 when the image is
-  // missing or cannot be loaded (the loader reports that itself).
-  virtual int LoadTexture(std::string_view path, std::string_view folder) = 0;
+  // Extracts folder + name and makes a texture of it; the texture table slot, or -1 when the image
+  // is missing or cannot be loaded (the loader reports that itself).
+  virtual int LoadTexture(std::string_view folder, std::string_view name) = 0;
 };
 
 }  // namespace world

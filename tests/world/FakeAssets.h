@@ -18,8 +18,9 @@ class FakeAssets : public world::WorldAssets {
     *bytes = it->second;
     return true;
   }
-  int LoadTexture(std::string_view path, std::string_view) override {
-    textures.emplace_back(path);
+  int LoadTexture(std::string_view folder, std::string_view name) override {
+    std::string path = std::string(folder) + std::string(name);
+    textures.push_back(path);
     return files.count(std::string(path)) ? int(textures.size()) - 1 : -1;
   }
   std::map<std::string, std::vector<uint8_t>> files;
