@@ -161,7 +161,6 @@ gfx::HResult SceneApp::SetupDeviceState(gfx::Device* d) {
   // w = z + 1: points are projected as if seen from one unit behind the eye, so depth stays below 1
   // far beyond the far distance and the sky box and the whole terrain stay in view.
   gfx::Matrix projection;
-  std::memset(&projection, 0, sizeof projection);
   projection._11 = 1 / std::tan(0.9424778f / 2);
   projection._22 = 1 / std::tan(0.7679449f / 2);
   projection._33 = kFar / (kFar - kNear);
