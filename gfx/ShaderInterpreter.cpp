@@ -150,7 +150,43 @@ void Write(ShaderVector& target, const ShaderVector& value, uint8_t mask) {
 
 float Saturate(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 
+float Float(const uint8_t* p) {
+  uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return std::bit_cast<float>(bits);
+}
+
+float Short(const uint8_t* p) { return float(int16_t(uint16_t(p[0] | p[1] << 8))); }
+
+ShaderVector Element(VertexElementType type, const uint8_t* p) {
+  switch (type) {
+    case VertexElementType::Float1: return {Float(p), 0, 0, 1};
+    case VertexElementType::Float2: return {Float(p), Float(p + 4), 0, 1};
+    case VertexElementType::Float3: return {Float(p), Float(p + 4), Float(p + 8), 1};
+    case VertexElementType::Float4: return {Float(p), Float(p + 4), Float(p + 8), Float(p + 12)};
+    // An ARGB word lies in memory as B, G, R, A.
+    case VertexElementType::Color: return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
+    case VertexElementType::UByte4: return {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+    case VertexElementType::Short2: return {Short(p), Short(p + 2), 0, 1};
+    case VertexElementType::Short4: return {Short(p), Short(p + 2), Short(p + 4), Short(p + 6)};
+  }
+  return {0, 0, 0, 1};
+}
+
 }  // namespace
+
+bool LoadShaderInputs(const VertexDeclaration& declaration, std::span<const std::span<const uint8_t>> streams,
+                      ShaderInputs& inputs) {
+  for (int i = 0; i < declaration.elementCount; ++i) {
+    const VertexElement& e = declaration.elements[size_t(i)];
+    if (e.stream >= streams.size()) return false;
+    if (size_t(e.offset) + size_t(VertexElementSize(e.type)) > streams[e.stream].size()) return false;
+  }
+  for (int i = 0; i < declaration.elementCount; ++i) {
+    const VertexElement& e = declaration.elements[size_t(i)];
+    inputs.v[e.reg] = Element(e.type, streams[e.stream].data() + e.offset);
+  }
+  return true;
+}
 
 void RunShader(const ShaderProgram& program, const ShaderInputs& inputs, const ShaderConstants& constants,
                ShaderOutputs& out) {

@@ -9,7 +9,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 
+#include "gfx/ShaderDeclaration.h"
 #include "gfx/ShaderProgram.h"
 
 namespace gfx {
@@ -39,6 +42,12 @@ struct ShaderOutputs {
   float fog = 0;
   float pts = 0;
 };
+
+// Fills the registers a declaration loads from one vertex: streams[s] holds that vertex's bytes in
+// stream s (little-endian, from the vertex's first byte on). Registers the declaration does not load
+// are left as they are. Returns false, loading nothing, when an element lies outside its bytes.
+bool LoadShaderInputs(const VertexDeclaration& declaration, std::span<const std::span<const uint8_t>> streams,
+                      ShaderInputs& inputs);
 
 // The program must have come from AssembleShader or DecodeShader.
 void RunShader(const ShaderProgram& program, const ShaderInputs& inputs, const ShaderConstants& constants,
