@@ -111,7 +111,7 @@ Image LeafCluster(uint32_t seed, Color leaf, int count, double leafLen, double l
   // Keep a transparent border.
   ScaleAlpha(img, [](double u, double v) {
     double e = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
-    return assetkit::SmoothStep(0.0, 0.02, e);
+    return assetkit::SmoothStep(0.005, 0.02, e);
   });
   return Finish(img);
 }
@@ -214,7 +214,7 @@ Image BackgroundTrees() {
   for (int y = H - 12; y < H; ++y)
     for (int x = 0; x < W; ++x) img.Blend(x, y, Rgb(40, 60, 44));
   // Fully transparent top rows: the card's top edge never shows a cut tree.
-  ScaleAlpha(img, [](double, double v) { return assetkit::SmoothStep(0.0, 0.02, v); });
+  ScaleAlpha(img, [](double, double v) { return assetkit::SmoothStep(0.01, 0.03, v); });
   Image small = img.Downscale(2);
   small.BleedColorIntoTransparent();
   return small;

@@ -90,7 +90,8 @@ Color SkyColor(Vec3 dir, double pixelAngle, const Skyline& skyline) {
     double detail = assetkit::FbmPerlin(cx * 3 + 1.3, cz * 3 + 2.9, 0, 0, 3, 0.5, 902);
     double cover = assetkit::SmoothStep(0.08, 0.42, n + 0.18 * detail);
     double fadeHorizon = assetkit::SmoothStep(0.02, 0.22, dir.y);
-    cover *= fadeHorizon * 0.9;
+    // The sky round the sun stays clear, so the sun sprite and its rays shine on open blue.
+    cover *= fadeHorizon * 0.9 * assetkit::SmoothStep(0.15, 0.4, sunAngle);
     // Lit tops toward the sun, greyer bellies away from it.
     double shade = assetkit::Clamp01(0.55 + 0.9 * (n - 0.25) + 0.3 * sunSide);
     Color cloud = assetkit::Mix(Rgb(168, 176, 190), Rgb(255, 252, 244), shade);
@@ -100,13 +101,15 @@ Color SkyColor(Vec3 dir, double pixelAngle, const Skyline& skyline) {
   }
 
   // The sun's glow on the sky; the scene adds its own sprite on top, so the disc stays modest.
-  double glow = 0.75 * std::exp(-sunAngle / 0.035) + 0.28 * std::exp(-sunAngle / 0.18) +
-                0.12 * std::exp(-sunAngle / 0.6);
+  double glow = 0.45 * std::exp(-sunAngle / 0.03) + 0.22 * std::exp(-sunAngle / 0.15) +
+                0.10 * std::exp(-sunAngle / 0.6);
   sky.r += glow * 1.0;
   sky.g += glow * 0.93;
   sky.b += glow * 0.74;
   double disc = assetkit::SmoothStep(0.6 * kDeg + pixelAngle, 0.6 * kDeg - pixelAngle, sunAngle);
-  sky = assetkit::Mix(sky, Rgb(255, 253, 240), disc);
+  sky.r += disc;
+  sky.g += disc;
+  sky.b += disc;
 
   // Far blue range, a nearer green range, then the forest edge; each fades into the haze. None of
   // them reaches 12 degrees, and below -14 degrees only the ground shows.
