@@ -32,19 +32,38 @@ Image Bird() {
   FillPolygon(img, {{121, 48}, {135, 48}, {128, 28}}, Rgb(210, 170, 60));
   FillEllipse(img, 118, 60, 3, 3, 0, Rgb(10, 10, 10));
   FillEllipse(img, 138, 60, 3, 3, 0, Rgb(10, 10, 10));
-  // Wing: root at x = 256, tip at x = 508, leading edge on top.
-  std::vector<Point> wing = {{256, 96}, {330, 84}, {420, 88}, {506, 110}, {470, 138}, {400, 160}, {320, 166}, {256, 160}};
+  // Wing: root at x = 256, tip near x = 500, leading edge on top. Coverts on the inner part, long
+  // primaries fanning out backward from the outer trailing edge.
+  auto lead = [](double t) { return 92 - 12 * std::sin(kPi * t * 0.9) + 24 * t * t; };  // y of the leading edge
+  for (int i = 11; i >= 0; --i) {
+    double t = 0.35 + 0.055 * i;                 // along the wing
+    double x = 256 + t * 230, y = lead(t) + 16;
+    double len = 40 + 46 * (1 - std::abs(t - 0.75) * 2.2);
+    double ang = kPi / 2 - 0.45 - 1.1 * (t - 0.35);  // primaries sweep toward the tip
+    Color c = t > 0.7 ? Scale(dark, 1.0 + 0.08 * (i % 2)) : Scale(back, 0.8 + 0.08 * (i % 2));
+    DrawLeaf(img, {x, y}, {x + std::cos(ang) * len, y + std::sin(ang) * len}, 12, c);
+  }
+  for (int i = 0; i < 10; ++i) {
+    double t = 0.03 + 0.05 * i;
+    double x = 256 + t * 230, y = lead(t) + 10;
+    DrawLeaf(img, {x, y}, {x + 8, y + 58 - 10 * t}, 13, Scale(back, 0.78 + 0.06 * (i % 2)));
+  }
+  std::vector<Point> wing;
+  for (int k = 0; k <= 20; ++k) {
+    double t = k / 20.0;
+    wing.push_back({256 + t * 240, lead(t)});
+  }
+  for (int k = 20; k >= 0; --k) {
+    double t = k / 20.0;
+    wing.push_back({256 + t * 240, lead(t) + 34 * (1 - t) + 6});
+  }
   FillPolygon(img, wing, back);
-  for (int i = 0; i < 9; ++i) {
-    double x = 300 + i * 23;
-    double len = 36 + i * 4;
-    Color c = i > 4 ? dark : Scale(back, 0.8);
-    DrawLeaf(img, {x, 120}, {x + 14, 120 + len}, 8, c);
+  for (int i = 0; i < 60; ++i) {
+    double t = rng.Range(0.02, 0.8);
+    double x = 256 + t * 240, y = lead(t) + rng.Range(4, 30) * (1 - t);
+    FillEllipse(img, x, y, 6, 3.5, 0.3, Scale(belly, rng.Range(0.75, 0.95)));
   }
-  for (int i = 0; i < 40; ++i) {
-    double x = rng.Range(270, 470), y = rng.Range(96, 130);
-    FillEllipse(img, x, y, 5, 3, 0.2, Scale(belly, rng.Range(0.8, 1.0)));
-  }
+  img.DrawLine(258, lead(0) + 2, 490, lead(0.97) + 2, 2.5, 1.0, Scale(back, 1.2));
   return Finish(img);
 }
 

@@ -59,53 +59,63 @@ Image PineBranch() {
   return Finish(img);
 }
 
-// A cluster of leaves on thin twigs radiating from the centre of the card.
+// A spray of leaves: a twig enters from the bottom of the card and forks into side twigs that fill a
+// rounded crown; leaves grow along every twig, smaller toward the tips, lit from the upper left.
 Image LeafCluster(uint32_t seed, Color leaf, int count, double leafLen, double leafWidth, bool lobed) {
   const int S = 512;
   Image img(S, S);
   Rng rng(seed);
   Color twig = Rgb(88, 70, 52);
+  struct Twig {
+    Point a, b;
+  };
+  std::vector<Twig> twigs;
+  Point base{S * 0.5, S * 0.9};
+  Point top{S * 0.52, S * 0.2};
+  twigs.push_back({base, top});
+  for (int i = 0; i < 9; ++i) {
+    double t = 0.18 + 0.09 * i;
+    Point p{base.x + (top.x - base.x) * t, base.y + (top.y - base.y) * t};
+    double side = (i % 2) ? 1 : -1;
+    double reach = S * (0.42 - 0.2 * std::abs(t - 0.5) * 2) * rng.Range(0.85, 1.05);
+    double a = -kPi / 2 + side * rng.Range(0.7, 1.2);
+    twigs.push_back({p, {p.x + std::cos(a) * reach, p.y + std::sin(a) * reach}});
+  }
+  for (const Twig& t : twigs) img.DrawLine(t.a.x, t.a.y, t.b.x, t.b.y, 3.0, 1.0, twig);
   struct Leaf {
     Point base, tip;
     double depth;
   };
   std::vector<Leaf> leaves;
-  for (int b = 0; b < 7; ++b) {
-    double a = b * 2 * kPi / 7 + rng.Range(-0.3, 0.3);
-    double len = S * rng.Range(0.28, 0.4);
-    Point c{S * 0.5, S * 0.52};
-    Point e{c.x + std::cos(a) * len, c.y + std::sin(a) * len};
-    img.DrawLine(c.x, c.y, e.x, e.y, 2.6, 1.0, twig);
-    int n = count / 7;
-    for (int i = 0; i < n; ++i) {
-      double t = rng.Range(0.25, 1.0);
-      Point p{c.x + (e.x - c.x) * t, c.y + (e.y - c.y) * t};
-      double la = a + rng.Range(-1.2, 1.2);
-      double l = S * leafLen * rng.Range(0.75, 1.15);
-      leaves.push_back({p, {p.x + std::cos(la) * l, p.y + std::sin(la) * l}, rng.Uniform()});
-    }
+  for (int i = 0; i < count; ++i) {
+    const Twig& t = twigs[size_t(rng.Int(0, int(twigs.size()) - 1))];
+    double along = rng.Range(0.15, 1.0);
+    Point p{t.a.x + (t.b.x - t.a.x) * along, t.a.y + (t.b.y - t.a.y) * along};
+    double ta = std::atan2(t.b.y - t.a.y, t.b.x - t.a.x);
+    double la = ta + (rng.Chance(0.5) ? 1 : -1) * rng.Range(0.4, 1.3);
+    double l = S * leafLen * rng.Range(0.7, 1.1) * (1.1 - 0.35 * along);
+    leaves.push_back({p, {p.x + std::cos(la) * l, p.y + std::sin(la) * l}, rng.Uniform()});
   }
   std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.depth > b.depth; });
   for (const Leaf& l : leaves) {
     double dx = l.tip.x - l.base.x, dy = l.tip.y - l.base.y;
-    // Lit from the upper left: leaves on that side are brighter.
-    double side = 0.5 - 0.25 * ((l.base.x - S * 0.5) + (l.base.y - S * 0.5)) / S;
-    Color c = Lit(Jitter(leaf, rng, 0.12), l.depth * 0.7 + (1 - side) * 0.3);
+    double side = 0.5 - 0.5 * ((l.tip.x - S * 0.5) + (l.tip.y - S * 0.5)) / S;
+    Color c = Lit(Jitter(leaf, rng, 0.12), l.depth * 0.6 + (1 - side) * 0.4);
     double len = std::hypot(dx, dy);
     if (!lobed) {
       DrawLeaf(img, l.base, l.tip, len * leafWidth, c);
     } else {
-      // Oak: a leaf of rounded lobes along the midrib.
+      // Oak: rounded lobes along the midrib, widest beyond the middle.
       double ux = dx / len, uy = dy / len;
       for (int k = 1; k <= 4; ++k) {
         double t = k / 5.0;
-        double r = len * leafWidth * (0.55 + 0.45 * std::sin(kPi * t));
+        double r = len * leafWidth * (0.45 + 0.55 * std::sin(kPi * t * 0.9));
         Point p{l.base.x + dx * t, l.base.y + dy * t};
-        FillEllipse(img, p.x - uy * r * 0.5, p.y + ux * r * 0.5, r * 0.55, r * 0.45, std::atan2(dy, dx) + 0.6, c);
-        FillEllipse(img, p.x + uy * r * 0.5, p.y - ux * r * 0.5, r * 0.55, r * 0.45, std::atan2(dy, dx) - 0.6, c);
+        FillEllipse(img, p.x - uy * r * 0.55, p.y + ux * r * 0.55, r * 0.5, r * 0.42, std::atan2(dy, dx) + 0.6, c);
+        FillEllipse(img, p.x + uy * r * 0.55, p.y - ux * r * 0.55, r * 0.5, r * 0.42, std::atan2(dy, dx) - 0.6, c);
       }
-      DrawLeaf(img, l.base, l.tip, len * leafWidth * 0.45, c);
-      img.DrawLine(l.base.x, l.base.y, l.tip.x, l.tip.y, 0.6, 0.3, Scale(c, 1.25));
+      DrawLeaf(img, l.base, l.tip, len * leafWidth * 0.5, c);
+      img.DrawLine(l.base.x, l.base.y, l.tip.x, l.tip.y, 0.7, 0.3, Scale(c, 1.25));
     }
   }
   // Keep a transparent border.
@@ -224,8 +234,8 @@ Image BackgroundTrees() {
 
 void MakeFoliageTextures(ArtOutput& out) {
   out.WriteImage("453/Texture/pine_branches.tga", PineBranch());
-  out.WriteImage("453/Texture/birch_leaves.tga", LeafCluster(311, Rgb(118, 168, 62), 210, 0.07, 0.32, false));
-  out.WriteImage("453/Texture/oak_leaves.tga", LeafCluster(321, Rgb(70, 118, 46), 150, 0.1, 0.3, true));
+  out.WriteImage("453/Texture/birch_leaves.tga", LeafCluster(311, Rgb(118, 168, 62), 520, 0.065, 0.34, false));
+  out.WriteImage("453/Texture/oak_leaves.tga", LeafCluster(321, Rgb(74, 120, 46), 300, 0.085, 0.32, true));
   out.WriteImage("453/Texture/fern.tga", Fern());
   out.WriteImage("453/Texture/thickshrub.tga", ThickShrub());
   out.WriteImage("453/Texture/forest_bgtrees2.tga", BackgroundTrees());

@@ -18,10 +18,10 @@ Image GrassTuft() {
   Rng rng(201);
   const int blades = 46;
   for (int i = 0; i < blades; ++i) {
-    double foot = S * (0.5 + rng.Normal() * 0.17);
-    foot = std::clamp(foot, S * 0.08, S * 0.92);
-    double lean = (foot - S * 0.5) / (S * 0.5) * 0.9 + rng.Range(-0.35, 0.35);
-    double height = S * rng.Range(0.55, 0.97);
+    double foot = S * (0.5 + rng.Normal() * 0.15);
+    foot = std::clamp(foot, S * 0.2, S * 0.8);
+    double lean = (foot - S * 0.5) / (S * 0.5) * 0.5 + rng.Range(-0.25, 0.25);
+    double height = S * rng.Range(0.55, 0.95);
     double width = S * rng.Range(0.010, 0.02);
     double bend = rng.Range(-0.25, 0.25);
     Color base = Jitter(Rgb(96, 150, 52), rng, 0.18);
@@ -32,7 +32,7 @@ Image GrassTuft() {
     for (int k = 1; k <= steps; ++k) {
       double t = double(k) / steps;
       double angle = lean * t + bend * t * t;
-      double nx = foot + std::sin(angle) * height * t * 0.9 + lean * height * 0.15 * t * t;
+      double nx = std::clamp(foot + std::sin(angle) * height * t * 0.9 + lean * height * 0.15 * t * t, S * 0.03, S * 0.97);
       double ny = S - 1.0 - std::cos(angle * 0.7) * height * t;
       double w0 = width * (1 - (t - 1.0 / steps) * 0.95), w1 = width * (1 - t * 0.95);
       Color c = assetkit::Mix(base, tip, std::pow(t, 0.8));
