@@ -15,6 +15,13 @@ namespace {
 constexpr int W = 512, H = 256;
 
 Image Finish(Image big) {
+  // Each half keeps a transparent rim, so neither the body nor the wing bleeds into the other half or
+  // wraps round the edge when filtered.
+  ScaleAlpha(big, [](double u, double v) {
+    double h = u < 0.5 ? u * 2 : u * 2 - 1;
+    double e = std::min(std::min(h, 1 - h), std::min(v, 1 - v));
+    return assetkit::SmoothStep(0.006, 0.02, e);
+  });
   Image img = big.Downscale(2);
   img.BleedColorIntoTransparent();
   return img;
