@@ -1,0 +1,142 @@
+// Whole lives of the saver on a real device, drawn by llvmpipe through SDL's offscreen driver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/app/AppFixture.h"
+
+namespace {
+
+using app::RunMode;
+using apptest::Mode;
+
+// Counts frames, loses the device once, looks at what was presented, then asks the saver to close.
+class Script final : public app::FrameObserver {
+ public:
+  explicit Script(platform::SteppedClock& clock) : clock_(clock) {}
+  void FrameDone(app::ScreenSaverApp& app) override {
+    ++frames;
+    if (frames == 1) {
+      app.device->GetGammaRamp(&rampWhileRunning);
+      uint32_t w = 0, h = 0;
+      std::vector<uint8_t> rgba(size_t(640) * 480 * 4);
+      if (gfx::Succeeded(app.device->ReadPresented(rgba.data(), rgba.size(), &w, &h)) && w > 0 && h > 0) {
+        const uint8_t* p = &rgba[(size_t(h / 2) * w + w / 2) * 4];
+        centre = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      }
+      gfx::PresentParameters pp;
+      app.device->GetCreationPresentParameters(&pp);
+      backBufferWidth = pp.BackBufferWidth;
+    }
+    if (frames == 2) app.device->ForceDeviceLoss();
+    clock_.Advance(40);
+    if (frames == 4) app.RequestClose();
+  }
+  platform::SteppedClock& clock_;
+  int frames = 0;
+  uint32_t centre = 0;
+  uint32_t backBufferWidth = 0;
+  gfx::GammaRamp rampWhileRunning;
+};
+
+class SaverLife : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_TRUE(windows_.Initialize(true)) << "no offscreen video";
+    app_.windows = &windows_;
+    app_.clock = &clock_;
+    app_.displays = &display_;
+    app_.registryPath = folder_.path + "/registry.reg";
+    app_.saverLogName = logName_.c_str();
+    app_.frameObserver = &script_;
+    app_.wantLog = true;
+    app_.enumeration.factory = apptest::Scripted(
+        {gfx::TypicalAdapter({Mode(640, 480), Mode(800, 600), Mode(640, 480, gfx::Format::R5G6B5)}, Mode(640, 480))});
+    std::ofstream(app_.registryPath) << "[HKEY_CURRENT_USER\\Software\\Bracken Studio\\Glenmoor 3D Screensaver]\n"
+                                        "\"GmCntrl\"=dword:00000032\n";
+  }
+
+  apptest::RecordingBoxes boxes_;
+  apptest::TempFolder folder_;
+  std::string logName_ = folder_.path + "/Saver_Log.txt";
+  platform::SteppedClock clock_{1000};
+  platform::WindowSystem windows_{clock_};
+  apptest::OneDisplay display_{640, 480};
+  Script script_{clock_};
+  apptest::RecordingApp app_;
+};
+
+TEST_F(SaverLife, FullScreenRunsEveryHookInOrderAndSurvivesADeviceLoss) {
+  app_.commandLine = "glenmoor /s";
+  app_.Create(nullptr);
+  ASSERT_TRUE(app_.okToRun);
+  EXPECT_EQ(app_.monitorCount, 1);
+  EXPECT_NE(app_.mainWindow, 0u);
+  app_.Run();
+  EXPECT_TRUE(boxes_.boxes.empty()) << boxes_.boxes.front();
+  const std::vector<std::string> expected = {
+      "SetDefaults", "CheckCapabilities", "ReadExtraSettings", "SetupDeviceState", "ShowLoadingScreen",
+      "LoadSceneData", "PostLoad", "InitSound", "UpdateFrame", "RenderFrame", "UpdateFrame", "RenderFrame",
+      "SetupDeviceState", "UpdateFrame", "RenderFrame", "UpdateFrame", "RenderFrame", "StopSound", "ShutdownScene"};
+  EXPECT_EQ(app_.calls, expected);
+  // The frame after the reset measures from the reset, not from before the loss.
+  ASSERT_EQ(app_.elapsed.size(), 4u);
+  EXPECT_EQ(app_.elapsed[1], 40.0f);
+  EXPECT_EQ(app_.elapsed[2], 0.0f);
+  // The base frame's opaque blue, as the gamma setting of 50 shows it.
+  EXPECT_EQ(script_.centre, uint32_t(app::GammaRampFor(50).blue[255] >> 8));
+  EXPECT_LT(script_.centre, 0xFFu);
+  EXPECT_EQ(script_.backBufferWidth, 640u);
+  EXPECT_EQ(script_.rampWhileRunning.red, app::GammaRampFor(50).red);
+  EXPECT_EQ(app_.rampAtShutdownScene.red, app::GammaRampFor(100).red);
+  EXPECT_EQ(app_.device, nullptr);
+  EXPECT_EQ(app_.enumeration.direct3D, nullptr);
+  EXPECT_EQ(folder_.Read("Saver_Log.txt"),
+            "Log started\r\n\r\n\xD1reate D3D complete\r\nEnumerate Device List complete\r\n"
+            "Create Saver Window complete\r\nCreate D3D_Device Complete\r\nInit D3D_Device Complete\r\n"
+            "All Data Was Loaded.\r\nDevice was lost.\r\nTry to restore.\r\nRestore state to complete.\r\n\r\n"
+            "\r\nLog finished\r\n");
+}
+
+TEST_F(SaverLife, TheTestWindowIsNoModeAndGetsTheSafeModeDevice) {
+  app_.commandLine = "glenmoor /t";
+  app_.Create(nullptr);
+  platform::Rect client;
+  ASSERT_TRUE(windows_.GetClientRect(app_.mainWindow, &client));
+  EXPECT_EQ(client.Width(), 600);
+  EXPECT_EQ(client.Height(), 400);
+  app_.Run();
+  EXPECT_EQ(script_.frames, 4);
+  EXPECT_EQ(script_.backBufferWidth, 640u);
+  EXPECT_NE(folder_.Read("Saver_Log.txt").find("Cant create HAL D3D_Device, try use safe mode.\r\n"
+                                               "Create D3D_Device Complete"),
+            std::string::npos);
+}
+
+TEST_F(SaverLife, APreviewWithoutAWindowToLiveInEndsAtOnce) {
+  for (const char* line : {"glenmoor /p", "glenmoor /p 4294967295"}) {
+    app_.calls.clear();
+    app_.commandLine = line;
+    app_.Create(nullptr);
+    EXPECT_FALSE(app_.okToRun) << line;
+    EXPECT_EQ(app_.Run(), 0);
+    EXPECT_EQ(std::count(app_.calls.begin(), app_.calls.end(), "UpdateFrame"), 0) << line;
+  }
+}
+
+TEST_F(SaverLife, NoDeviceAtAllShowsTheBoxAndLoadsNothing) {
+  gfx::AdapterDescription a = gfx::TypicalAdapter({Mode(640, 480)}, Mode(640, 480));
+  a.depthFormats = {};  // every device is refused, the safe one too
+  app_.enumeration.factory = apptest::Scripted({a});
+  app_.commandLine = "glenmoor /s";
+  app_.Create(nullptr);
+  app_.Run();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0], "Error!: Could not find any compatible Direct3D\ndevices.");
+  EXPECT_EQ(std::count(app_.calls.begin(), app_.calls.end(), "LoadSceneData"), 0);
+  EXPECT_NE(folder_.Read("Saver_Log.txt").find("Cant create any HAL D3D_Device!"), std::string::npos);
+}
+
+}  // namespace
