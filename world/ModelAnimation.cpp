@@ -94,7 +94,8 @@ void Model::InterpolateBone(Bone& b) const {
   if (j > lastP) {
     j = i;
   } else {
-    float span = float(pk[j].time - pk[i].time);
+    // In floats: key times come from the file and their difference may not fit an int.
+    float span = float(pk[j].time) - float(pk[i].time);
     t = span != 0 ? (clock - float(pk[i].time)) / span : 0;
   }
   int ri = i > lastR ? lastR : i, rj = j > lastR ? lastR : j;
