@@ -10,31 +10,60 @@ namespace artgen {
 
 namespace {
 
-void Conifer(Image& img, double x, double groundY, double h, const Color& c) {
+void Conifer(Image& img, double x, double groundY, double h, const Color& c, Rng& rng) {
   double w = h * 0.26;
   img.DrawLine(x, groundY, x, groundY - h * 0.25, w * 0.07, w * 0.05, Rgb(60, 44, 32));
-  const int tiers = 8;
+  const int tiers = 9;
   for (int k = 0; k < tiers; ++k) {
     double t = double(k) / tiers;
     double top = groundY - h * (1 - t * 0.85);
-    double bottom = top + h * 0.24;
-    double hw = w * (0.2 + 0.8 * t);
+    double bottom = top + h * 0.22;
+    double hw = w * (0.18 + 0.82 * t) * rng.Range(0.9, 1.1);
+    // A tier: drooping sides and a ragged lower edge of branch tips.
+    std::vector<Point> tier = {{x, top}};
+    const int tips = 7;
+    for (int i = 0; i <= tips; ++i) {
+      double f = double(i) / tips;
+      double px = x + hw - 2 * hw * f;
+      double droop = bottom + (1 - std::abs(2 * f - 1)) * -h * 0.05 + (i % 2 ? -h * 0.025 : 0);
+      tier.push_back({px, droop});
+    }
     Color shade = Scale(c, 0.85 + 0.25 * (1 - t));
-    FillPolygon(img, {{x, top}, {x + hw, bottom}, {x + hw * 0.3, bottom - h * 0.02}, {x - hw, bottom}}, shade);
-    // The sunny side (the sun is to the right) a little brighter.
-    FillPolygon(img, {{x, top}, {x + hw, bottom}, {x + hw * 0.2, bottom - h * 0.01}}, Color{0.7, 0.8, 0.4, 0.18});
+    FillPolygon(img, tier, shade);
+    // Needles catch the light on the sunny right side; the left stays in shade.
+    for (int n = 0; n < 40; ++n) {
+      double f = rng.Range(-1, 1), v = rng.Uniform();
+      double px = x + f * hw * v, py = top + (bottom - top) * v;
+      double lit = f > 0 ? 1.25 : 0.75;
+      FillEllipse(img, px, py, w * 0.02, w * 0.012, rng.Range(0, kPi), Scale(Jitter(c, rng, 0.1), lit * 0.95));
+    }
   }
 }
 
 void Broadleaf(Image& img, double x, double groundY, double h, const Color& c, Rng& rng, bool birch) {
   double r = h * 0.3;
-  Color trunk = birch ? Rgb(220, 216, 204) : Rgb(70, 56, 42);
-  img.DrawLine(x, groundY, x + rng.Range(-0.03, 0.03) * h, groundY - h * 0.7, h * 0.025, h * 0.015, trunk);
-  for (int k = 0; k < 36; ++k) {
-    double a = rng.Range(0, 2 * kPi), d = std::sqrt(rng.Uniform()) * r;
-    double cx = x + std::cos(a) * d * 0.9, cy = groundY - h * 0.72 + std::sin(a) * d * 0.8;
-    double light = 0.75 + 0.35 * ((cx - x) / r - (cy - (groundY - h * 0.72)) / r) * 0.5;
-    FillEllipse(img, cx, cy, r * rng.Range(0.25, 0.4), r * rng.Range(0.22, 0.35), 0, Scale(c, light));
+  Color trunk = birch ? Rgb(226, 222, 210) : Rgb(70, 56, 42);
+  double topX = x + rng.Range(-0.03, 0.03) * h, crownY = groundY - h * 0.68;
+  img.DrawLine(x, groundY, topX, groundY - h * 0.85, h * 0.022, h * 0.01, trunk);
+  if (birch)
+    for (int k = 0; k < 14; ++k) {
+      double t = rng.Range(0.05, 0.8), y = groundY - h * 0.85 * t;
+      double xx = x + (topX - x) * t;
+      img.DrawLine(xx - h * 0.018, y, xx + h * 0.012, y + rng.Range(-1, 1), h * 0.004, h * 0.003, Rgb(40, 36, 34));
+    }
+  // Limbs into the crown, then many small clumps of leaves, darker inside and below.
+  for (int k = 0; k < 6; ++k) {
+    double a = -kPi / 2 + rng.Range(-1.1, 1.1);
+    double l = r * rng.Range(0.5, 0.9);
+    double sy = crownY + r * rng.Range(0.1, 0.5);
+    img.DrawLine(topX, sy, topX + std::cos(a) * l, sy + std::sin(a) * l, h * 0.008, h * 0.004, trunk);
+  }
+  for (int k = 0; k < 900; ++k) {
+    double a = rng.Range(0, 2 * kPi), d = std::sqrt(rng.Uniform());
+    double cx = topX + std::cos(a) * d * r * 0.95, cy = crownY + std::sin(a) * d * r * 0.85;
+    double lit = 0.5 + 0.5 * (-(cx - topX) * 0.4 - (cy - crownY) * 0.8) / r;  // sun from the upper right
+    lit = 0.55 + 0.6 * std::clamp(lit + (1 - d) * 0.2, 0.0, 1.0);
+    FillEllipse(img, cx, cy, r * 0.07, r * 0.05, rng.Range(0, kPi), Scale(Jitter(c, rng, 0.1), lit));
   }
 }
 
@@ -94,12 +123,12 @@ Image PaintGlade(int width, int height) {
   double horizonY = H * 0.5 - (horizonTilt / (th * aspect)) * H * 0.5;
   for (int i = 0; i < 5; ++i) {
     double x = W * rng.Range(0.0, 0.2), g = horizonY + H * rng.Range(0.05, 0.2);
-    Conifer(img, x, g, H * rng.Range(0.45, 0.8), Rgb(40, 72, 44));
+    Conifer(img, x, g, H * rng.Range(0.45, 0.8), Rgb(40, 72, 44), rng);
   }
   Broadleaf(img, W * 0.27, horizonY + H * 0.08, H * 0.38, Rgb(96, 140, 60), rng, true);
   for (int i = 0; i < 3; ++i) {
     double x = W * rng.Range(0.86, 1.02), g = horizonY + H * rng.Range(0.1, 0.3);
-    Conifer(img, x, g, H * rng.Range(0.55, 0.9), Rgb(36, 64, 40));
+    Conifer(img, x, g, H * rng.Range(0.55, 0.9), Rgb(36, 64, 40), rng);
   }
   // Grass blades along the bottom.
   for (int i = 0; i < W / 3; ++i) {

@@ -204,7 +204,7 @@ void MakeMusic(ArtOutput& out) {
         double pan = -0.5 + v / 3.0;
         Note(dry, cache, Voice::Pad, start, length, c.pad[v], 0.07, pan);
       }
-      Note(dry, cache, Voice::Bass, start, barSeconds + 0.6, c.root, 0.16, 0.0);
+      Note(dry, cache, Voice::Bass, start, barSeconds + 0.6, c.root, 0.12, 0.0);
       // Harp arpeggio in eighths, from the second phrase on.
       if (phrase >= 1) {
         static const int kPattern[8] = {0, 1, 2, 3, 2, 1, 2, 3};
@@ -223,7 +223,7 @@ void MakeMusic(ArtOutput& out) {
       for (const MelodyNote& m : *melody) {
         const Chord& c = *chords[m.beat / 4];
         double seconds = double(m.beats * kBeat) / kRate + 1.6;
-        Note(dry, cache, Voice::Bell, phraseStart + m.beat * kBeat, seconds, c.tones[size_t(m.toneIndex)], 0.12, 0.15);
+        Note(dry, cache, Voice::Bell, phraseStart + m.beat * kBeat, seconds, c.tones[size_t(m.toneIndex)], 0.16, 0.15);
       }
     }
   }
