@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "media/BufferPool.h"
+#include "media/TextureTable.h"
+
 namespace app {
 
 gfx::GammaRamp GammaRampFor(uint8_t g) {
@@ -79,6 +82,8 @@ int ScreenSaverApp::SetUpDevice(platform::WindowHandle window) {
       return 2;
     }
   }
+  media::textureTable.SetTextureDevice(d3d, device, pp.BackBufferFormat, window);
+  media::bufferPool.SetBufferDevice(device, window);
   const gfx::GammaRamp ramp = GammaRampFor(settings.GammControl);
   device->SetGammaRamp(gfx::kGammaCalibrate, &ramp);
   log.Write("Create D3D_Device Complete");
@@ -97,7 +102,10 @@ void ScreenSaverApp::ShutDown() {
       ramp.red[size_t(i)] = ramp.green[size_t(i)] = ramp.blue[size_t(i)] = uint16_t(256 * i);
     device->SetGammaRamp(gfx::kGammaCalibrate, &ramp);
   }
+  media::textureTable.ReleaseTextures();
   ShutdownScene();
+  // The buffers hold the device too; they go with it rather than outliving it.
+  media::bufferPool.ReleaseBuffers();
   gfx::SafeRelease(device);
   gfx::SafeRelease(enumeration.direct3D);
   if (windows != nullptr) windows->KillTimer(mainWindow, kFrameRateTimer);
