@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# One black-box scenario of the real program on its own virtual X display.
+#   blackbox.sh SCENARIO GLENMOOR XHELPER
+set -u
+scenario=$1 glenmoor=$2 xhelper=$3
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/glenmoor-blackbox-XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL ($scenario): $*"; [ -f "$work/saver.err" ] && sed 's/^/  saver: /' "$work/saver.err"; exit 1; }
+
+# A fresh display, a fresh registry and runtime folder; boxes go to stderr, never onto the screen.
+Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" GLENMOOR_MESSAGE_BOXES=stderr
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+unset XSCREENSAVER_WINDOW
+
+start_saver() {
+  "$glenmoor" "$@" >"$work/saver.out" 2>"$work/saver.err" &
+  saver=$!
+  pids+=($saver)
+}
+# Waits up to $2 seconds for a window named exactly $1; prints its id.
+wait_window() {
+  local id=""
+  for _ in $(seq $(( $2 * 20 ))); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+# Waits up to $2 milliseconds for process $1 to end; sets status to its exit code.
+wait_exit() {
+  local deadline=$(( $(date +%s%3N) + $2 ))
+  while kill -0 "$1" 2>/dev/null; do
+    [ "$(date +%s%3N)" -gt "$deadline" ] && return 1
+    sleep 0.01
+  done
+  wait "$1"; status=$?
+  return 0
+}
+# The colour at (x, y) of the root window, or of window $3, as #RRGGBB.
+pixel() {
+  import -window "${3:-root}" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1
+}
+# Waits up to $4 seconds for the pixel to become $3 (rendering starts after loading).
+wait_pixel() {
+  local got=""
+  for _ in $(seq $(( $4 * 10 ))); do
+    got=$(pixel "$1" "$2" "${5:-root}")
+    [ "$got" = "$3" ] && return 0
+    sleep 0.1
+  done
+  echo "pixel ($1,$2) is $got, wanted $3"
+  return 1
+}
+
+case $scenario in
+test-window)
+  start_saver /t
+  win=$(wait_window "Rillstone SS" 10) || fail "no test window"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" = 600 ] && [ "$HEIGHT" = 400 ] || fail "window is ${WIDTH}x${HEIGHT}"
+  wait_pixel 350 250 "#0000FF" 10 || fail "test window is not blue"
+  xdotool mousemove 300 200 click 1 click 3 key a key Escape key space
+  sleep 0.5
+  kill -0 "$saver" 2>/dev/null || fail "keys or clicks ended the test window"
+  "$xhelper" close "$win"
+  wait_exit "$saver" 3000 || fail "closing did not end the test window"
+  [ "$status" = 0 ] || fail "exit status $status"
+  ;;
+full-screen)
+  start_saver /s
+  wait_window "Rillstone SS" 10 >/dev/null || fail "no saver window"
+  wait_pixel 400 300 "#0000FF" 10 || fail "the screen is not blue"
+  [ "$(pixel 0 0)" = "#0000FF" ] && [ "$(pixel 799 599)" = "#0000FF" ] || fail "the screen is not covered"
+  kill -USR1 "$saver"
+  sleep 0.3
+  kill -0 "$saver" 2>/dev/null || fail "SIGUSR1 ended the saver"
+  xdotool key b
+  wait_exit "$saver" 2000 || fail "a key did not end the saver"
+  [ "$status" = 0 ] || fail "exit status $status"
+  ;;
+second-instance)
+  start_saver /s
+  wait_window "Rillstone SS" 10 >/dev/null || fail "no saver window"
+  first=$saver
+  start=$(date +%s%3N)
+  "$glenmoor" /s 2>>"$work/saver.err" || fail "the second start failed"
+  took=$(( $(date +%s%3N) - start ))
+  [ "$(xdotool search --name '^Rillstone SS$' | wc -l)" = 1 ] || fail "the second start made a window"
+  [ "$took" -lt 5000 ] || fail "the second start took ${took} ms"
+  echo "second start ended after ${took} ms"
+  kill -0 "$first" 2>/dev/null || fail "the first saver ended"
+  xdotool key b
+  wait_exit "$first" 2000 || fail "a key did not end the first saver"
+  ;;
+foreign-window)
+  "$xhelper" create 320 240 locker >"$work/foreign" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/foreign" ] && break; sleep 0.05; done
+  foreign=$(cat "$work/foreign")
+  [ -n "$foreign" ] || fail "no foreign window"
+  registry="$XDG_CONFIG_HOME/glenmoor/registry.reg"
+  # Once in xscreensaver's style (hex in the environment), once in xsecurelock's (-window-id, decimal).
+  for style in env arg; do
+    if [ $style = env ]; then
+      XSCREENSAVER_WINDOW=$(printf '0x%x' "$foreign") start_saver -root
+    else
+      start_saver -window-id "$foreign"
+    fi
+    wait_pixel 160 120 "#0000FF" 10 "$foreign" || fail "($style) the foreign window got no frames"
+    [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] || fail "($style) the saver opened a window"
+    before=$(stat -c %Y:%s "$registry" 2>/dev/null)
+    start=$(date +%s%3N)
+    kill -TERM "$saver"
+    wait_exit "$saver" 2000 || fail "($style) SIGTERM did not end the saver"
+    took=$(( $(date +%s%3N) - start ))
+    [ "$status" = 0 ] || fail "($style) exit status $status"
+    [ "$(stat -c %Y:%s "$registry" 2>/dev/null)" = "$before" ] || fail "($style) the registry file changed"
+    echo "($style) SIGTERM to exit: ${took} ms"
+    ls "${TMPDIR:-/tmp}" | grep -q "^glenmoor-.*-$saver" && fail "($style) a temporary file was left"
+  done
+  ;;
+foreign-vanishes)
+  "$xhelper" create 320 240 locker >"$work/foreign" &
+  helper=$!
+  pids+=($helper)
+  for _ in $(seq 100); do [ -s "$work/foreign" ] && break; sleep 0.05; done
+  start_saver -window-id "$(cat "$work/foreign")"
+  wait_pixel 160 120 "#0000FF" 10 "$(cat "$work/foreign")" || fail "the foreign window got no frames"
+  kill -9 "$helper"
+  wait_exit "$saver" 5000 || fail "the saver kept running without its window"
+  [ "$status" -lt 128 ] || fail "the saver died of signal $(( status - 128 ))"
+  ;;
+preview)
+  "$xhelper" create 200 150 settings >"$work/parent" &
+  helper=$!
+  pids+=($helper)
+  for _ in $(seq 100); do [ -s "$work/parent" ] && break; sleep 0.05; done
+  parent=$(cat "$work/parent")
+  start_saver /p "$parent"
+  # The child covers its parent: the picture at its natural size at the top left, black beside it.
+  wait_pixel 190 140 "#000000" 10 || fail "no preview window in the parent"
+  for _ in $(seq 50); do [ "$(pixel 20 20)" != "#000000" ] && break; sleep 0.1; done
+  got=$(pixel 20 20)
+  [ "$got" != "#000000" ] && [ "$got" != "#FFFFFF" ] || fail "the preview picture is missing ($got)"
+  xdotool mousemove 20 20 click 1 key a
+  sleep 0.3
+  kill -0 "$saver" 2>/dev/null || fail "input ended the preview"
+  kill -9 "$helper"
+  wait_exit "$saver" 5000 || fail "the preview outlived its parent"
+  [ "$status" -lt 128 ] || fail "the preview died of signal $(( status - 128 ))"
+  # A window number that names no window ends the program at once.
+  start=$(date +%s%3N)
+  "$glenmoor" /p 12345 2>>"$work/saver.err"
+  [ $(( $(date +%s%3N) - start )) -lt 5000 ] || fail "a preview of no window did not end"
+  ;;
+*)
+  fail "unknown scenario"
+  ;;
+esac
+echo "ok: $scenario"
