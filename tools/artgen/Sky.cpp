@@ -40,6 +40,33 @@ double TreeLine(double azimuth, double baseDeg, int trees, double heightDeg, uin
   return (baseDeg + 0.6 * ground + best) * kDeg;
 }
 
+// The forest below the horizon seen from above the valley: tree crowns with dark gaps between them,
+// lit from the sun's side, fading into the haze with distance.
+Color Canopy(Vec3 dir) {
+  const double height = 160;  // of the eye above the surrounding treetops
+  double dist = height / -dir.y;
+  double gx = dir.x * dist, gz = dir.z * dist;
+  double detail = assetkit::SmoothStep(1500, 400, dist);
+  Color far = Rgb(46, 66, 48);
+  if (detail <= 0) return far;
+  const double crown = 14;
+  double wx = gx / crown + 0.35 * assetkit::Perlin(gx / 6, gz / 6, 0, 0, 622);
+  double wz = gz / crown + 0.35 * assetkit::Perlin(gz / 6 + 40, gx / 6, 0, 0, 623);
+  uint32_t id;
+  double f1 = assetkit::Worley(wx, wz, 0, 0, 621, &id);
+  double tone = (id & 0xff) / 255.0;
+  Color leaf = assetkit::Mix(Rgb(34, 58, 34), Rgb(62, 92, 46), tone);
+  if (((id >> 8) & 7) == 0) leaf = Rgb(80, 106, 54);  // a birch among the spruce
+  // Round crowns: a dome inside each cell's circle, shadowed gaps between them; the sun side of a
+  // crown (toward -x, -z) brighter.
+  double r = 0.55 + 0.15 * ((id >> 12) & 0xff) / 255.0;
+  double d = f1 / r;
+  double dome = d < 1 ? std::sqrt(1 - d * d) : 0;
+  Color near = d < 1 ? Scale(leaf, 0.55 + 0.6 * dome) : Rgb(20, 30, 20);
+  near = assetkit::Mix(near, Rgb(20, 30, 20), assetkit::SmoothStep(0.85, 1.05, d) * 0.6);
+  return assetkit::Mix(far, near, detail);
+}
+
 }  // namespace
 
 Vec3 Normalize(Vec3 v) {
@@ -117,7 +144,11 @@ Color SkyColor(Vec3 dir, double pixelAngle, const Skyline& skyline) {
     sky.a = 1;
     return sky;
   }
-  if (elevation < -14 * kDeg) return Rgb(40, 56, 34);
+  if (elevation < -14 * kDeg) {
+    Color g = Canopy(dir);
+    g.a = 1;
+    return g;
+  }
   double aa = std::max(pixelAngle, 1e-4);
   double far = skyline.far, mid = skyline.mid, trees = skyline.trees;
   if (elevation > std::max({far, mid, trees}) + aa) {
@@ -145,10 +176,7 @@ Color SkyColor(Vec3 dir, double pixelAngle, const Skyline& skyline) {
     double haze = assetkit::SmoothStep(trees, -2 * kDeg, elevation);
     c = assetkit::Mix(c, Scale(treeColor, 0.75), haze * 0.6);
   }
-  if (elevation < -1.5 * kDeg) {
-    double g = assetkit::SmoothStep(-1.5 * kDeg, -12 * kDeg, elevation);
-    c = assetkit::Mix(c, Rgb(40, 56, 34), g);
-  }
+  if (dir.y < -0.004) c = assetkit::Mix(c, Canopy(dir), assetkit::SmoothStep(-0.5 * kDeg, -4 * kDeg, elevation));
   c.a = 1;
   return c;
 }
