@@ -235,15 +235,20 @@ void BindStream(GlDevice& device, const GlVertexShader* shader, uintptr_t base) 
   gl.BindBuffer(GL_ARRAY_BUFFER, vb->name());
   uint32_t enabled = 0;
   if (shader) {
-    for (int i = 0; i < shader->elementCount; ++i) {
-      const GlVertexElement& e = shader->elements[i];
+    const VertexDeclaration& d = shader->declaration;
+    for (int i = 0; i < d.elementCount; ++i) {
+      const VertexElement& e = d.elements[size_t(i)];
       const uintptr_t at = base + e.offset;
       switch (e.type) {
-        case 0: case 1: case 2: case 3: Attribute(gl, e.reg, e.type + 1, GL_FLOAT, GL_FALSE, stride, at); break;
-        case 4: Attribute(gl, e.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
-        case 5: Attribute(gl, e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at); break;
-        case 6: Attribute(gl, e.reg, 2, GL_SHORT, GL_FALSE, stride, at); break;
-        default: Attribute(gl, e.reg, 4, GL_SHORT, GL_FALSE, stride, at); break;
+        case VertexElementType::Float1: Attribute(gl, e.reg, 1, GL_FLOAT, GL_FALSE, stride, at); break;
+        case VertexElementType::Float2: Attribute(gl, e.reg, 2, GL_FLOAT, GL_FALSE, stride, at); break;
+        case VertexElementType::Float3: Attribute(gl, e.reg, 3, GL_FLOAT, GL_FALSE, stride, at); break;
+        case VertexElementType::Float4: Attribute(gl, e.reg, 4, GL_FLOAT, GL_FALSE, stride, at); break;
+        // GL's BGRA size reads the ARGB word's bytes as (R, G, B, A), as the declaration means.
+        case VertexElementType::Color: Attribute(gl, e.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
+        case VertexElementType::UByte4: Attribute(gl, e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at); break;
+        case VertexElementType::Short2: Attribute(gl, e.reg, 2, GL_SHORT, GL_FALSE, stride, at); break;
+        case VertexElementType::Short4: Attribute(gl, e.reg, 4, GL_SHORT, GL_FALSE, stride, at); break;
       }
       enabled |= 1u << e.reg;
     }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "gfx/GlProgramCache.h"
+#include "gfx/ShaderDeclaration.h"
 #include "gfx/Types.h"
 
 namespace gfx {
@@ -31,19 +32,14 @@ class Texture;
 class VertexBuffer;
 class IndexBuffer;
 
-// One element of a vertex shader's input declaration.
-struct GlVertexElement {
-  uint8_t reg = 0;   // vN
-  uint8_t type = 0;  // declaration data type (FLOAT1..4, D3DCOLOR, UBYTE4, SHORT2, SHORT4)
-  uint16_t offset = 0;
-};
-
+// A vertex shader made by CreateVertexShader: what its declaration binds and its GLSL fragment.
 struct GlVertexShader {
   bool used = false;
-  int elementCount = 0;
-  std::array<GlVertexElement, 16> elements{};
+  VertexDeclaration declaration;
   std::string glsl;  // the translator's fragment, made once at creation
 };
+// Handles are never reused, so a program cached for a deleted shader can never be taken for
+// another one; the program makes two.
 constexpr uint32_t kMaxVertexShaders = 64;
 
 struct GlPipelineState {
@@ -79,6 +75,7 @@ struct GlPipelineState {
   std::array<GLuint, kMaxTextureStages> samplers{};
   GLuint targetFramebuffer = 0;  // render framebuffer for targets other than the back buffer
   std::array<GlVertexShader, kMaxVertexShaders> shaders{};
+  uint32_t shaderCount = 0;  // slots handed out so far
 
   // Test seam: the next `failCreations` texture and depth-surface creations fail with failResult.
   uint32_t failCreations = 0;
