@@ -9,6 +9,7 @@ packages=(
   libgtk-3-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  libx11-dev
   xvfb xauth xdotool x11-utils imagemagick
   unar
 )
