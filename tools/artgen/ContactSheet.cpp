@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tools/artgen/Glade.h"
 #include "tools/artgen/Paint.h"
 
 namespace artgen {
@@ -13,12 +14,20 @@ Image MakeContactSheet(const std::vector<ArtOutput::Kept>& textures) {
   for (const ArtOutput::Kept& k : textures)
     if (k.name.rfind("453/", 0) == 0 && k.image.width() > 1) shown.push_back(&k);
   int rows = int((shown.size() + columns - 1) / columns);
-  int W = columns * (tile + pad) + pad, H = rows * (tile + pad + label) + pad + 40;
+  const int banner = 320;
+  int W = columns * (tile + pad) + pad, H = rows * (tile + pad + label) + pad + 40 + banner;
   Image sheet(W, H, Rgb(34, 40, 36));
-  DrawText(sheet, kFontSansBold, "Glenmoor world textures", pad, 28, 20, Rgb(230, 232, 220));
+  // The valley the textures make, painted, as the page's head.
+  Image glade = PaintGlade(W, banner);
+  for (int y = 0; y < banner; ++y)
+    for (int x = 0; x < W; ++x) sheet.Set(x, y, glade.Get(x, y));
+  double tw = MeasureText(kFontSerifBold, "Glenmoor", 64);
+  DrawText(sheet, kFontSerifBold, "Glenmoor", (W - tw) / 2 + 2, 92, 64, Color{0.05, 0.08, 0.04, 0.6});
+  DrawText(sheet, kFontSerifBold, "Glenmoor", (W - tw) / 2, 90, 64, Rgb(252, 248, 232));
+  DrawText(sheet, kFontSansBold, "World textures", pad, banner + 28, 20, Rgb(230, 232, 220));
   for (size_t i = 0; i < shown.size(); ++i) {
     const Image& src = shown[i]->image;
-    int cx = pad + int(i % columns) * (tile + pad), cy = 40 + pad + int(i / columns) * (tile + pad + label);
+    int cx = pad + int(i % columns) * (tile + pad), cy = banner + 40 + pad + int(i / columns) * (tile + pad + label);
     double scale = std::min(double(tile) / src.width(), double(tile) / src.height());
     int w = std::max(1, int(src.width() * scale)), h = std::max(1, int(src.height() * scale));
     Image small = src.Resized(w, h);

@@ -79,18 +79,24 @@ void OakBark(double u, double v, Color& c, double& h) {
 }
 
 void Rock(double u, double v, Color& c, double& h, bool red) {
-  double n = Tiled(u, v, 4, 4, 6, 0.55, red ? 431 : 441);
-  double cell = assetkit::Worley(u * 5, v * 5, 5, 5, red ? 432 : 442);
-  double f = Tiled(u, v, 24, 24, 3, 0.5, red ? 433 : 443);
-  Color a = red ? Rgb(128, 82, 66) : Rgb(112, 112, 108);
-  Color b = red ? Rgb(170, 118, 92) : Rgb(156, 154, 146);
-  c = assetkit::Mix(a, b, assetkit::Clamp01(0.5 + n + 0.2 * f));
-  // Lichen and moss spots.
-  double lichen = assetkit::SmoothStep(0.3, 0.42, Tiled(u, v, 8, 8, 3, 0.5, red ? 434 : 444));
-  c = assetkit::Mix(c, red ? Rgb(150, 150, 110) : Rgb(160, 170, 120), lichen * 0.5);
-  double moss = assetkit::SmoothStep(0.35, 0.5, Tiled(u, v, 3, 3, 4, 0.5, red ? 435 : 445));
-  c = assetkit::Mix(c, Rgb(72, 100, 44), moss * 0.7);
-  h = n + 0.3 * f + 0.15 * cell;
+  uint32_t k = red ? 0 : 10;
+  double n = Tiled(u, v, 4, 4, 6, 0.55, 431 + k);
+  // Ridged detail: sharp creases at the zero lines of a second noise.
+  double ridged = 1 - std::abs(Tiled(u, v, 8, 8, 4, 0.5, 432 + k)) * 2;
+  double f = Tiled(u, v, 32, 32, 3, 0.5, 433 + k);
+  double crack = assetkit::SmoothStep(0.035, 0.0, assetkit::WorleyEdge(u * 3 + 0.3 * n, v * 3 - 0.2 * n, 3, 3, 436 + k));
+  crack *= assetkit::SmoothStep(0.0, 0.25, Tiled(u, v, 4, 4, 2, 0.5, 437 + k));  // only some cracks run through
+  Color a = red ? Rgb(120, 74, 58) : Rgb(98, 98, 96);
+  Color b = red ? Rgb(176, 124, 96) : Rgb(162, 160, 152);
+  c = assetkit::Mix(a, b, assetkit::Clamp01(0.5 + 0.9 * n + 0.25 * f));
+  c = Scale(c, 0.85 + 0.2 * ridged);
+  // Lichen rosettes and moss in the low places.
+  double lichen = assetkit::SmoothStep(0.32, 0.38, Tiled(u, v, 10, 10, 3, 0.5, 434 + k));
+  c = assetkit::Mix(c, red ? Rgb(160, 150, 120) : Rgb(170, 172, 140), lichen * 0.35);
+  double moss = assetkit::SmoothStep(0.3, 0.45, Tiled(u, v, 3, 3, 4, 0.5, 435 + k) - 0.3 * n);
+  c = assetkit::Mix(c, Rgb(70, 98, 42), moss * 0.75);
+  c = Scale(c, 1 - 0.5 * crack);
+  h = n + 0.25 * ridged + 0.1 * f - 0.4 * crack + 0.05 * lichen;
 }
 
 Image Stump() {
@@ -212,9 +218,9 @@ void MakeSurfaceTextures(ArtOutput& out) {
   out.WriteImage("453/Texture/bark_birch.jpg", Surface(BirchBark, 2.0), 88);
   out.WriteImage("453/Texture/bark_oak.jpg", Surface(OakBark, 5.0), 88);
   out.WriteImage("453/Texture/rockred.jpg",
-                 Surface([](double u, double v, Color& c, double& h) { Rock(u, v, c, h, true); }, 3.0), 88);
+                 Surface([](double u, double v, Color& c, double& h) { Rock(u, v, c, h, true); }, 5.0), 88);
   out.WriteImage("453/Texture/rockgrey.jpg",
-                 Surface([](double u, double v, Color& c, double& h) { Rock(u, v, c, h, false); }, 3.0), 88);
+                 Surface([](double u, double v, Color& c, double& h) { Rock(u, v, c, h, false); }, 5.0), 88);
   out.WriteImage("453/Texture/stump.jpg", Stump(), 88);
   out.WriteImage("453/Texture/house_logs.jpg", HouseLogs(), 88);
   out.WriteImage("453/Texture/house_roof.jpg", HouseRoof(), 88);
