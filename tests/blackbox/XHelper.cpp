@@ -2,8 +2,13 @@
 // into, a settings dialog's preview parent, and a window manager's close request.
 //   xhelper create W H [NAME]  maps a window, prints its id, keeps it until killed
 //   xhelper close ID           asks window ID to close, as a window manager's close button does
+//   xhelper changes X Y MS     waits (up to MS milliseconds) until the root pixel at X, Y is no longer
+//                              the colour it had at the start; prints the milliseconds waited
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <X11/Xutil.h>
+#include <time.h>
 
 #include <csignal>
 #include <cstdio>
@@ -38,6 +43,32 @@ int main(int argc, char** argv) {
     XSendEvent(display, w, False, NoEventMask, &e);
     XSync(display, False);
     return 0;
+  }
+  if (std::strcmp(argv[1], "changes") == 0 && argc >= 5) {
+    const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+    const long limit = std::atol(argv[4]);
+    auto now = [] {
+      timespec ts{};
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+    };
+    auto sample = [&] {
+      XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+      const unsigned long p = image != nullptr ? XGetPixel(image, 0, 0) : 0;
+      if (image != nullptr) XDestroyImage(image);
+      return p;
+    };
+    const long start = now();
+    const unsigned long first = sample();
+    while (now() - start < limit) {
+      if (sample() != first) {
+        std::printf("%ld\n", now() - start);
+        return 0;
+      }
+      const timespec pause{0, 1000000};
+      nanosleep(&pause, nullptr);
+    }
+    return 1;
   }
   return 2;
 }

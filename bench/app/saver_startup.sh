@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Whole-program figures of the saver under a virtual X display:
+#   - start of `glenmoor /s` to its first presented frame (the screen's centre leaving the black of a fresh
+#     window), median of 5 runs;
+#   - CPU use of a running saver (user + system time over wall time, 4 s after 1 s of warm-up).
+# Usage: bench/app/saver_startup.sh [BUILD_DIR]   (needs Xvfb; the build must include tests/blackbox)
+set -euo pipefail
+build=${1:-build}
+glenmoor=$build/app/glenmoor
+xhelper=$build/tests/blackbox/glenmoor_xhelper
+work=$(mktemp -d /tmp/glenmoor-bench-XXXXXX)
+trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")" XDG_CONFIG_HOME="$work" XDG_RUNTIME_DIR="$work" GLENMOOR_MESSAGE_BOXES=stderr
+
+times=()
+for run in 1 2 3 4 5; do
+  # The root starts black; the saver's first frame changes the centre pixel.
+  "$xhelper" changes 960 540 30000 >"$work/t" &
+  watcher=$!
+  sleep 0.2
+  "$glenmoor" /s 2>/dev/null &
+  saver=$!
+  wait $watcher || { echo "run $run: no frame within 30 s"; exit 1; }
+  times+=($(cat "$work/t"))
+  kill $saver; wait $saver 2>/dev/null || true
+done
+sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+echo "start to first presented frame (ms), 5 runs: ${times[*]}; median ${sorted[2]}"
+
+"$glenmoor" /s 2>/dev/null &
+saver=$!
+sleep 1
+ticks=$(getconf CLK_TCK)
+read -r u0 s0 < <(awk '{print $14, $15}' /proc/$saver/stat)
+t0=$(date +%s%N)
+sleep 4
+read -r u1 s1 < <(awk '{print $14, $15}' /proc/$saver/stat)
+t1=$(date +%s%N)
+kill $saver; wait $saver 2>/dev/null || true
+awk -v u=$((u1 - u0)) -v s=$((s1 - s0)) -v hz="$ticks" -v ns=$((t1 - t0)) \
+  'BEGIN { printf "CPU of a running saver: %.1f%% of one core (user %.2f s, system %.2f s over %.2f s)\n", 100 * (u + s) / hz / (ns / 1e9), u / hz, s / hz, ns / 1e9 }'
