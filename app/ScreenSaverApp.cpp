@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/CodePage.h"
 #include "platform/ProcessRole.h"
+#include "settings/LocalizationTable.h"
 #include "settings/RegistrySettings.h"
 #include "settings/SettingsDefaults.h"
 
@@ -80,6 +82,7 @@ RunMode ScreenSaverApp::ParseCommandLine(const char* line) {
 }
 
 void ScreenSaverApp::Create(void* moduleInstance) {
+  settings::LocalizationTable::Load();
   SetDefaults();
   instance = moduleInstance;
   runMode = ParseCommandLine(commandLine.c_str());
@@ -89,6 +92,10 @@ void ScreenSaverApp::Create(void* moduleInstance) {
   okToRun = gfx::Succeeded(enumeration.Initialize());
   // A saver window of another start, or the configuration dialog, makes this one end at once.
   if (windows != nullptr && windows->FindWindow(kSaverClassName, "")) okToRun = false;
+  // The dialog's caption reaches the desktop as UTF-8.
+  if (windows != nullptr && !settings::ConfigurationTitle.empty() &&
+      windows->FindWindow("", platform::ToUtf8(settings::ConfigurationTitle, platform::CodePage::Windows1252)))
+    okToRun = false;
   if (!okToRun) return;
   CheckCapabilities();
   EnumerateMonitors();
