@@ -1,0 +1,82 @@
+// The scene's frame update on a small headless device: time units, the shader clock, smoke spawns and
+// what a lost device does to them. Runs with or without the world archive in the build.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "media/BufferPool.h"
+#include "media/TextureTable.h"
+#include "platform/Clock.h"
+#include "scene/SceneApp.h"
+#include "tests/support/HeadlessDevice.h"
+
+namespace {
+
+class SceneAppFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless = testsupport::HeadlessDevice::Create({.width = 96, .height = 64});
+    ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
+    device = headless->device();
+    clock.SetSeed(5);
+    app = std::make_unique<scene::SceneApp>();
+    app->clock = &clock;
+    app->device = device;
+    app->enumeration.selectedFormat = headless->params().BackBufferFormat;
+    app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
+    media::textureTable.SetTextureDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
+    media::bufferPool.SetBufferDevice(device, 0);
+    app->SetupDeviceState(device);
+    ASSERT_EQ(app->LoadSceneData(device), 0);
+  }
+  void TearDown() override {
+    if (!app) return;
+    app->transition.Release();
+    media::textureTable.ReleaseTextures();
+    media::bufferPool.ReleaseBuffers();
+    app.reset();
+  }
+  int LiveSmoke() const {
+    int n = 0;
+    for (const auto& p : app->smoke.particles) n += p.alive;
+    return n;
+  }
+
+  platform::SteppedClock clock{1000};
+  std::unique_ptr<testsupport::HeadlessDevice> headless;
+  gfx::Device* device = nullptr;
+  std::unique_ptr<scene::SceneApp> app;
+};
+
+TEST_F(SceneAppFrame, HundredMillisecondsAreOneUnit) {
+  ASSERT_EQ(app->UpdateFrame(device, 100), 0);
+  EXPECT_FLOAT_EQ(app->timers.ambientTimer, 1.0f);
+  EXPECT_FLOAT_EQ(app->timers.smokeSpawnTimer, 1.0f);
+  EXPECT_FLOAT_EQ(app->timers.shaderTime, 0.1f);
+  ASSERT_EQ(app->UpdateFrame(device, 1000), 0);
+  EXPECT_FLOAT_EQ(app->timers.shaderTime, 1.1f);
+  EXPECT_EQ(app->RenderFrame(device), 0);
+}
+
+TEST_F(SceneAppFrame, SmokeAtFiveFramesPerSecondSpawnsOncePerFrame) {
+  for (int frame = 0; frame < 6; ++frame) ASSERT_EQ(app->UpdateFrame(device, 200), 0);
+  EXPECT_EQ(LiveSmoke(), 6);
+  const world::Vector3 p = app->smoke.particles[0].position;
+  EXPECT_NEAR(p.y, scene::kChimney.y + 6 * 2 * 1.0f, 1e-3f);
+}
+
+TEST_F(SceneAppFrame, LostDeviceStopsTheClocks) {
+  ASSERT_EQ(app->UpdateFrame(device, 100), 0);
+  const scene::SceneTimers before = app->timers;
+  device->ForceDeviceLoss();
+  EXPECT_EQ(app->UpdateFrame(device, 100), gfx::S_OK);  // lost: nothing happens
+  clock.Advance(250);
+  EXPECT_EQ(app->UpdateFrame(device, 100), gfx::D3DERR_DEVICENOTRESET);
+  EXPECT_FLOAT_EQ(app->lastFrameTime, float(clock.TimeGetTime()));
+  EXPECT_FLOAT_EQ(app->timers.ambientTimer, before.ambientTimer);
+  EXPECT_FLOAT_EQ(app->timers.shaderTime, before.shaderTime);
+  EXPECT_FLOAT_EQ(app->timers.smokeSpawnTimer, before.smokeSpawnTimer);
+  EXPECT_EQ(LiveSmoke(), 0);
+}
+
+}  // namespace
