@@ -259,6 +259,11 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   return gfx::S_OK;
 }
 
+gfx::HResult SceneApp::ShutdownScene() {
+  transition.Release();
+  return gfx::S_OK;
+}
+
 void SceneApp::CutToNextShot() {
   CaptureTransitionFrame(device);
   transition.StartTransition();

@@ -46,7 +46,9 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   gfx::HResult LoadSceneData(gfx::Device* device) override;
   gfx::HResult UpdateFrame(gfx::Device* device, float elapsedMs) override;
   gfx::HResult RenderFrame(gfx::Device* device) override;
-  gfx::HResult ShutdownScene() override { return 0; }
+  // The snapshot texture and its depth surface are the scene's own (not in the texture table), so
+  // they go here, before the device is released.
+  gfx::HResult ShutdownScene() override;
 
   void DrawWorld(gfx::Device* device);
   // The frame as the old shot saw it, drawn into the transition's texture (no present, no overlays).
