@@ -52,9 +52,11 @@ gfx::HResult ScreenSaverApp::CreateSaverWindows() {
       mainWindow = 0;
       if (foreignWindow != 0) {
         // Started by a screen locker: its window is the one screen we draw on.
+        // A number that names no window is refused before SDL is asked to wrap it.
+        if (!windows->NativeClientRect(foreignWindow, &params.rect)) return gfx::E_FAIL;
         params.adopt = gfx::AdoptForeignWindow(foreignWindow);
         params.adoptNative = foreignWindow;
-        if (params.adopt == nullptr || !windows->NativeClientRect(foreignWindow, &params.rect)) return gfx::E_FAIL;
+        if (params.adopt == nullptr) return gfx::E_FAIL;
         mainWindow = windows->CreateWindow(params);
         if (mainWindow == 0) return gfx::E_FAIL;
         if (monitorCount > 0) monitors[0].window = mainWindow;

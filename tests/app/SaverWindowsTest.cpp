@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "tests/app/AppFixture.h"
+
+namespace {
+
+namespace df = platform::DisplayFlags;
+
+class ScriptedDisplays final : public platform::DisplaySource {
+ public:
+  bool Device(int index, platform::DisplayDevice* d) override {
+    const platform::DisplayDevice devices[] = {
+        {"A", df::AttachedToDesktop | df::PrimaryDevice, 1920, 0, 1920, 1080},
+        {"M", df::AttachedToDesktop | df::MirroringDriver, 0, 0, 1920, 1080},
+        {"B", df::AttachedToDesktop, 1920, 0, 1280, 1024},
+        {"C", 0, 0, 0, 0, 0},
+        {"D", df::AttachedToDesktop, -1024, 0, 1024, 768},
+    };
+    if (index < 0 || index >= int(std::size(devices))) return false;
+    *d = devices[index];
+    return true;
+  }
+};
+
+TEST(SaverWindows, EveryAttachedMonitorGetsAWindowOwnedByTheFirst) {
+  apptest::RecordingBoxes boxes;
+  platform::SteppedClock clock;
+  platform::WindowSystem windows(clock);
+  windows.Initialize(false);
+  ScriptedDisplays displays;
+  apptest::RecordingApp app;
+  app.windows = &windows;
+  app.displays = &displays;
+  app.runMode = app::RunMode::Full;
+  app.EnumerateMonitors();
+  ASSERT_EQ(app.monitorCount, 4);  // the mirroring driver is no monitor
+  // The primary display sits at the origin whatever its device reports.
+  EXPECT_EQ(app.monitors[0].rect.left, 0);
+  EXPECT_EQ(app.monitors[0].rect.right, 1920);
+  EXPECT_EQ(app.monitors[1].rect.left, 1920);
+  EXPECT_EQ(app.monitors[2].monitor, 0u);
+  EXPECT_EQ(app.monitors[3].rect.left, -1024);
+  ASSERT_EQ(app.CreateSaverWindows(), 0);
+  EXPECT_EQ(app.mainWindow, app.monitors[0].window);
+  EXPECT_NE(app.monitors[1].window, 0u);
+  EXPECT_EQ(app.monitors[2].window, 0u);
+  EXPECT_NE(app.monitors[3].window, 0u);
+  platform::Rect r;
+  ASSERT_TRUE(windows.GetClientRect(app.monitors[1].window, &r));
+  EXPECT_EQ(r.Width(), 1280);
+  EXPECT_EQ(r.Height(), 1024);
+  // Destroying the first takes the others with it.
+  windows.DestroyWindow(app.mainWindow);
+  EXPECT_FALSE(windows.IsWindow(app.monitors[1].window));
+  EXPECT_FALSE(windows.IsWindow(app.monitors[3].window));
+}
+
+}  // namespace
