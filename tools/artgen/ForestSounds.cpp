@@ -17,16 +17,19 @@ using assetkit::Rng;
 
 // A chirp: a sine whose frequency follows f(t) (Hz, t in 0..1 of the note), with a smooth envelope
 // and a touch of second harmonic; mixed into s at start seconds.
-void Chirp(Signal& s, double start, double seconds, const std::function<double(double)>& f, double gain) {
+void Chirp(Signal& s, double start, double seconds, const std::function<double(double)>& f, double gain,
+           double flutterHz = 0, double flutterDepth = 0) {
   long n = long(seconds * kRate), at = long(start * kRate);
   double phase = 0;
   for (long i = 0; i < n; ++i) {
-    double t = double(i) / n;
-    phase += 2 * M_PI * f(t) / kRate;
+    double t = double(i) / n, time = double(i) / kRate;
+    double freq = f(t) * (1 + flutterDepth * std::sin(2 * M_PI * flutterHz * time));
+    phase += 2 * M_PI * freq / kRate;
     double env = std::sin(M_PI * t);
-    env = env * env * (1 - 0.3 * t);
+    env = env * env * (1 - 0.3 * t) * (1 - 0.35 * flutterDepth * 10 * (0.5 + 0.5 * std::sin(2 * M_PI * flutterHz * time)));
     long j = at + i;
-    if (j >= 0 && j < long(s.size())) s[size_t(j)] += float(gain * env * (std::sin(phase) + 0.12 * std::sin(2 * phase)));
+    if (j >= 0 && j < long(s.size()))
+      s[size_t(j)] += float(gain * env * (std::sin(phase) + 0.1 * std::sin(2 * phase) + 0.03 * std::sin(3 * phase)));
   }
 }
 
@@ -36,7 +39,9 @@ Signal Robin() {
   double t = 0.05;
   while (t < 1.9) {
     double base = rng.Range(2600, 4200), sweep = rng.Range(-1200, 1400), len = rng.Range(0.05, 0.14);
-    Chirp(s, t, len, [=](double x) { return base + sweep * x + 250 * std::sin(x * 30); }, rng.Range(0.5, 1.0));
+    bool trill = rng.Chance(0.35);
+    Chirp(s, t, len, [=](double x) { return base + sweep * x; }, rng.Range(0.5, 1.0), trill ? rng.Range(40, 70) : 0,
+          trill ? 0.04 : 0);
     t += len + rng.Range(0.02, 0.09);
   }
   return s;
@@ -82,21 +87,38 @@ Signal Trill() {
   // A descending trill ending in a flourish.
   for (int i = 0; i < 14; ++i) {
     double base = 5200 - i * 140;
-    Chirp(s, 0.05 + i * 0.1, 0.07, [=](double x) { return base - 900 * x; }, 0.75 + 0.02 * i);
+    Chirp(s, 0.05 + i * 0.1, 0.07, [=](double x) { return base - 900 * x; }, 0.75 + 0.02 * i, 55, 0.02);
   }
   Chirp(s, 1.55, 0.35, [](double x) { return 3200 + 1800 * std::sin(x * M_PI) - 600 * x; }, 1.0);
   Chirp(s, 1.95, 0.22, [](double x) { return 4200 - 2000 * x; }, 0.8);
   return s;
 }
 
-// A soft distant-forest bed under each call: filtered noise at a low level, faded at the ends.
+// The forest answers every call: a few short echoes from the trees, darker than the call itself,
+// and a soft bed of distant-forest noise; then the ends are faded so the sound starts and stops
+// in silence.
 void Finish(Signal& s, uint32_t seed) {
   Rng rng(seed);
+  Signal wet(s.size());
+  const long delays[4] = {long(0.031 * kRate), long(0.047 * kRate), long(0.067 * kRate), long(0.089 * kRate)};
+  for (long d : delays) {
+    std::vector<float> line(size_t(d), 0.0f);
+    size_t p = 0;
+    float lp = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      float y = line[p];
+      lp = 0.6f * lp + 0.4f * y;
+      line[p] = s[i] + lp * 0.45f;
+      if (++p == line.size()) p = 0;
+      wet[i] += y * 0.25f;
+    }
+  }
   Signal bed = WhiteNoise(long(s.size()), rng);
   Biquad lp = Biquad::LowPass(900, 0.7);
-  for (size_t i = 0; i < s.size(); ++i) s[i] += 0.004f * lp.Process(bed[i]);
-  Normalize(s, 0.7f);
-  FadeEnds(s, 0.01, 0.08);
+  for (size_t i = 0; i < s.size(); ++i) s[i] += wet[i] + 0.004f * lp.Process(bed[i]);
+  // Calls sit a little under the music: heard, never startling.
+  Normalize(s, 0.5f);
+  FadeEnds(s, 0.01, 0.12);
 }
 
 // Wind in leaves: band-limited noise with slow gusts; the gust envelope is a circular sum of sines
@@ -179,8 +201,10 @@ Signal Insects(double seconds) {
   return s;
 }
 
-void WriteMono(ArtOutput& out, const char* name, const Signal& s, int serial) {
-  out.Write(name, EncodeVorbis(s, 1, 0.0f, serial));
+// Pure whistles suffer at the lowest qualities (the decoded peaks overshoot), so the short calls get
+// a better quality than the long noisy loops.
+void WriteMono(ArtOutput& out, const char* name, const Signal& s, int serial, float quality) {
+  out.Write(name, EncodeVorbis(s, 1, quality, serial));
 }
 
 }  // namespace
@@ -196,14 +220,14 @@ void MakeEffectSounds(ArtOutput& out) {
   for (const Effect& e : effects) {
     Signal s = e.make();
     Finish(s, uint32_t(serial));
-    WriteMono(out, e.name, s, serial++);
+    WriteMono(out, e.name, s, serial++, 0.5f);
   }
 }
 
 void MakeAmbientLoops(ArtOutput& out) {
-  WriteMono(out, "res/SOUND_485.ogg", Wind(20.0), 485);
-  WriteMono(out, "res/WAVE_483.ogg", Water(16.0), 483);
-  WriteMono(out, "res/WAVE_482.ogg", Insects(12.0), 482);
+  WriteMono(out, "res/SOUND_485.ogg", Wind(20.0), 485, 0.0f);
+  WriteMono(out, "res/WAVE_483.ogg", Water(16.0), 483, 0.0f);
+  WriteMono(out, "res/WAVE_482.ogg", Insects(12.0), 482, 0.2f);
 }
 
 }  // namespace artgen
