@@ -1,6 +1,6 @@
 // The entry point: argv into the saver's command line, the platform's services into the one
-// application object, then Create and Run. Returns 0 whatever happened, as a saver's entry point does
-// (a malformed option of our own, reported on standard error, is the only exception).
+// application object, then Create and Run. Returns 0 whatever happened, as a saver's entry point does;
+// only our own options report failure (a malformed option, or headless frames not all written).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     if (!render->error().empty()) std::fprintf(stderr, "glenmoor: %s\n", render->error().c_str());
     std::printf("glenmoor: wrote %d frame(s) to %s/frame-0001.png ...\n", render->written(),
                 options.renderDir.c_str());
+    if (render->written() < options.frames) return 1;
   }
   return 0;
 }

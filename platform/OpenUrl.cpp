@@ -1,0 +1,38 @@
+#include "platform/OpenUrl.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+bool IsWebAddress(std::string_view url) {
+  const bool http = url.substr(0, 7) == "http://";
+  const bool https = url.substr(0, 8) == "https://";
+  if (!http && !https) return false;
+  for (const char c : url) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+  }
+  return url.size() > (https ? 8u : 7u);
+}
+
+}  // namespace
+
+bool OpenUrl(std::string_view url) {
+  if (!IsWebAddress(url)) return false;
+  std::string program = "xdg-open";
+  std::string argument(url);
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  // Not waited for: the opener hands the address on and ends; collected here if it already has.
+  waitpid(pid, nullptr, WNOHANG);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/OpenUrl.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A stand-in opener on the PATH that writes down the arguments it got, one per line.
+class FakeOpener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/glenmoor-open-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ + "/xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " << dir_
+                                      << "/args.part\nmv " << dir_ << "/args.part " << dir_ << "/args\n";
+    chmod((dir_ + "/xdg-open").c_str(), 0700);
+    oldPath_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (dir_ + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string Arguments() {
+    for (int i = 0; i < 200 && access((dir_ + "/args").c_str(), F_OK) != 0; ++i) usleep(10000);
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    std::ifstream in(dir_ + "/args");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string dir_;
+  std::string oldPath_;
+};
+
+TEST_F(FakeOpener, AWebAddressIsPassedAsOneArgument) {
+  ASSERT_TRUE(platform::OpenUrl("http://www.glenmoor.example/a;b$(x)&c"));
+  EXPECT_EQ(Arguments(), "http://www.glenmoor.example/a;b$(x)&c\n");
+}
+
+TEST_F(FakeOpener, AnythingButAWebAddressIsRefused) {
+  for (const char* url : {"", "--help", "file:///etc/passwd", "javascript:x", "http://", "http://a b",
+                          "https://x\n--y", "ftp://host/"}) {
+    EXPECT_FALSE(platform::OpenUrl(url)) << url;
+  }
+  usleep(50000);
+  EXPECT_NE(access((dir_ + "/args").c_str(), F_OK), 0);
+}
+
+}  // namespace
