@@ -1,11 +1,13 @@
 #include "media/TextureTable.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <SDL.h>
+
 #include "gfx/D3dxTexture.h"
+#include "platform/MessageBox.h"
 
 namespace media {
 
@@ -13,14 +15,17 @@ TextureTable textureTable;
 
 namespace {
 
-class StderrWarnings final : public TextureWarningSink {
+// The program's boxes: the platform's message box, then the cursor hidden again over the saver.
+class PlatformWarnings final : public TextureWarningSink {
  public:
-  void Warn(uintptr_t, std::string_view text, std::string_view caption) override {
-    std::fprintf(stderr, "%.*s %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+  void Warn(uintptr_t owner, std::string_view text, std::string_view caption) override {
+    platform::ShowMessageBox(owner, text, caption, platform::MessageBoxFlags::IconWarning);
   }
-  void HideCursor() override {}
+  void HideCursor() override {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
+  }
 };
-StderrWarnings stderrWarnings;
+PlatformWarnings platformWarnings;
 
 // Names longer than a slot holds are cut, never overrun.
 void CopyName(char (&to)[kTextureNameSize], const char* from) {
@@ -76,7 +81,7 @@ void TextureTable::WarnFailure(const char* name, gfx::HResult hr) {
       hr == gfx::D3DERR_OUTOFVIDEOMEMORY
           ? "Not enought video memory to load " + shown + ". There why some objects will be white color."
           : "Texture " + shown + " not loaded. There why some objects will be white color.";
-  TextureWarningSink* sink = warnings ? warnings : &stderrWarnings;
+  TextureWarningSink* sink = warnings ? warnings : &platformWarnings;
   sink->Warn(window, text, "Warning!");
   sink->HideCursor();
 }

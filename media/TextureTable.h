@@ -47,8 +47,8 @@ struct TextureSlot {
   gfx::Format format = gfx::Format::Unknown;
 };
 
-// Where the warning boxes go. The default writes them to standard error; the program and tests
-// install their own.
+// Where the warning boxes go: by default the platform's message box (which tests redirect), then the
+// mouse cursor is hidden again; tests may install a sink of their own.
 class TextureWarningSink {
  public:
   virtual ~TextureWarningSink() = default;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/DeviceTesting.h"
+#include "platform/MessageBox.h"
 #include "tests/gfx/ImageFiles.h"
 #include "tests/support/HeadlessDevice.h"
 
@@ -210,6 +211,32 @@ TEST_F(TextureTableTest, RenderTexturesAndDepthSurfaces) {
   gfx::SurfaceDesc level;
   table->slots[size_t(retried.index)].texture->GetLevelDesc(0, &level);
   EXPECT_EQ(level.Width, 128u);
+}
+
+TEST_F(TextureTableTest, WithoutASinkOfItsOwnTheWarningIsAPlatformBox) {
+  struct Recorder final : platform::MessageBoxSink {
+    int Show(uintptr_t owner, std::string_view text, std::string_view caption, unsigned flags,
+             platform::CodePage) override {
+      lastOwner = owner;
+      lastText = std::string(text);
+      lastCaption = std::string(caption);
+      lastFlags = flags;
+      return platform::kMessageBoxOk;
+    }
+    uintptr_t lastOwner = 0;
+    std::string lastText, lastCaption;
+    unsigned lastFlags = 0;
+  } recorder;
+  platform::SetMessageBoxSink(&recorder);
+  table->SetWarningSink(nullptr);
+  table->SetTextureDevice(headless->direct3D(), device, gfx::Format::X8R8G8B8, 0x1234);
+  const std::vector<uint8_t> junk(100, 0x42);
+  Load(junk, "sky.jpg");
+  platform::SetMessageBoxSink(nullptr);
+  EXPECT_EQ(recorder.lastOwner, 0x1234u);
+  EXPECT_EQ(recorder.lastText, "Texture sky.jpg not loaded. There why some objects will be white color.");
+  EXPECT_EQ(recorder.lastCaption, "Warning!");
+  EXPECT_EQ(recorder.lastFlags, platform::MessageBoxFlags::IconWarning);
 }
 
 TEST_F(TextureTableTest, WithoutADeviceNothingIsLoaded) {
