@@ -33,6 +33,10 @@ constexpr int kKeptBytes = 32;
 
 // The window must keep this many free bytes ahead of the write position: the longest match is 260.
 constexpr uint32_t kFlushMargin = 270;
+constexpr uint32_t kMaxMatchLength = 260;
+// A regular match: 15-bit symbol, 5 extra length bits, 15-bit distance symbol, 16 extra distance bits,
+// from any bit position.
+constexpr int kMaxSymbolInput = 7;
 
 constexpr uint32_t kNewTablesAudio = 256;
 constexpr uint32_t kNewTablesLz = 269;
@@ -77,18 +81,24 @@ void RarDecoder::RefillInput() {
   inputEnd_ = n > 0 ? kKeptBytes + int(n) : keptValid;
 }
 
-uint32_t RarDecoder::Peek16() const {
-  const uint32_t v = (uint32_t(input_[inPos_]) << 16) | (uint32_t(input_[inPos_ + 1]) << 8) | input_[inPos_ + 2];
-  return (v >> (8 - bitPos_)) & 0xFFFF;
+#define GLENMOOR_HOT inline __attribute__((always_inline))
+
+GLENMOOR_HOT uint32_t RarDecoder::Peek16() const {
+  // Four bytes where three would do: the padding behind the buffer makes that safe, and the fourth byte
+  // falls off in the shift.
+  uint32_t v;
+  std::memcpy(&v, input_ + inPos_, 4);
+  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) v = __builtin_bswap32(v);
+  return (v >> (16 - bitPos_)) & 0xFFFF;
 }
 
-void RarDecoder::Consume(uint32_t bits) {
+GLENMOOR_HOT void RarDecoder::Consume(uint32_t bits) {
   const int total = bitPos_ + int(bits);
   inPos_ += total >> 3;
   bitPos_ = total & 7;
 }
 
-uint32_t RarDecoder::ReadBits(uint32_t bits) {
+GLENMOOR_HOT uint32_t RarDecoder::ReadBits(uint32_t bits) {
   const uint32_t v = Peek16() >> (16 - bits);
   Consume(bits);
   return v;
@@ -159,7 +169,7 @@ bool RarDecoder::FastDecodeAgrees(const uint8_t* lengths, uint32_t count) {
   return true;
 }
 
-uint32_t RarDecoder::DecodeSymbol(const DecodeTable& t) {
+GLENMOOR_HOT uint32_t RarDecoder::DecodeSymbol(const DecodeTable& t) {
   const uint32_t value = Peek16() & 0xFFFE;
   const uint16_t f = t.fast[value >> (16 - kFastBits)];
   if (f != 0) {
@@ -258,7 +268,7 @@ uint8_t RarDecoder::DecodeAudio(uint32_t delta) {
   return out;
 }
 
-void RarDecoder::CopyMatch(uint32_t length, uint32_t distance) {
+GLENMOOR_HOT void RarDecoder::CopyMatch(uint32_t length, uint32_t distance) {
   oldDistances_[oldDistanceCount_++ & 3] = distance;
   lastDistance_ = distance;
   lastLength_ = length;
@@ -309,6 +319,59 @@ void RarDecoder::Flush() {
   flushedPos_ = writePos_;
 }
 
+// One symbol of LZ mode; false when it read new tables (which may switch to audio mode).
+GLENMOOR_HOT bool RarDecoder::DecodeLzSymbol() {
+  const uint32_t symbol = DecodeSymbol(mainTable_);
+  if (symbol < 256) {
+    window_[writePos_] = uint8_t(symbol);
+    writePos_ = (writePos_ + 1) & kWindowMask;
+    --remaining_;
+    return true;
+  }
+  if (symbol > kNewTablesLz) {
+    const uint32_t slot = symbol - 270;
+    uint32_t length = kLengthBase[slot] + 3;
+    if (kLengthBits[slot] > 0) length += ReadBits(kLengthBits[slot]);
+    const uint32_t distanceSlot = DecodeSymbol(distanceTable_);
+    uint32_t distance = kDistanceBase[distanceSlot] + 1;
+    if (kDistanceBits[distanceSlot] > 0) distance += ReadBits(kDistanceBits[distanceSlot]);
+    if (distance >= 0x2000) {
+      ++length;
+      if (distance >= 0x40000) ++length;
+    }
+    CopyMatch(length, distance);
+    return true;
+  }
+  if (symbol == kNewTablesLz) {
+    ReadTables();
+    return false;
+  }
+  if (symbol == 256) {
+    CopyMatch(lastLength_, lastDistance_);
+    return true;
+  }
+  if (symbol < 261) {
+    const uint32_t distance = oldDistances_[(oldDistanceCount_ - (symbol - 256)) & 3];
+    const uint32_t slot = DecodeSymbol(repeatTable_);
+    uint32_t length = kLengthBase[slot] + 2;
+    if (kLengthBits[slot] > 0) length += ReadBits(kLengthBits[slot]);
+    if (distance >= 0x101) {
+      ++length;
+      if (distance >= 0x2000) {
+        ++length;
+        if (distance >= 0x40000) ++length;
+      }
+    }
+    CopyMatch(length, distance);
+    return true;
+  }
+  const uint32_t slot = symbol - 261;
+  uint32_t distance = kShortDistanceBase[slot] + 1;
+  distance += ReadBits(kShortDistanceBits[slot]);
+  CopyMatch(2, distance);
+  return true;
+}
+
 void RarDecoder::Decompress(uint8_t* window, std::span<const uint8_t> packed, uint32_t unpackedSize, bool solid,
                             uint8_t* out, uint32_t* written) {
   assert(window != nullptr);
@@ -350,53 +413,15 @@ void RarDecoder::Decompress(uint8_t* window, std::span<const uint8_t> packed, ui
       --remaining_;
       continue;
     }
-    const uint32_t symbol = DecodeSymbol(mainTable_);
-    if (symbol < 256) {
-      window_[writePos_++] = uint8_t(symbol);
-      --remaining_;
-      continue;
-    }
-    if (symbol > kNewTablesLz) {
-      const uint32_t slot = symbol - 270;
-      uint32_t length = kLengthBase[slot] + 3;
-      if (kLengthBits[slot] > 0) length += ReadBits(kLengthBits[slot]);
-      const uint32_t distanceSlot = DecodeSymbol(distanceTable_);
-      uint32_t distance = kDistanceBase[distanceSlot] + 1;
-      if (kDistanceBits[distanceSlot] > 0) distance += ReadBits(kDistanceBits[distanceSlot]);
-      if (distance >= 0x2000) {
-        ++length;
-        if (distance >= 0x40000) ++length;
-      }
-      CopyMatch(length, distance);
-      continue;
-    }
-    if (symbol == kNewTablesLz) {
-      ReadTables();
-      continue;
-    }
-    if (symbol == 256) {
-      CopyMatch(lastLength_, lastDistance_);
-      continue;
-    }
-    if (symbol < 261) {
-      const uint32_t distance = oldDistances_[(oldDistanceCount_ - (symbol - 256)) & 3];
-      const uint32_t slot = DecodeSymbol(repeatTable_);
-      uint32_t length = kLengthBase[slot] + 2;
-      if (kLengthBits[slot] > 0) length += ReadBits(kLengthBits[slot]);
-      if (distance >= 0x101) {
-        ++length;
-        if (distance >= 0x2000) {
-          ++length;
-          if (distance >= 0x40000) ++length;
-        }
-      }
-      CopyMatch(length, distance);
-      continue;
-    }
-    const uint32_t slot = symbol - 261;
-    uint32_t distance = kShortDistanceBase[slot] + 1;
-    distance += ReadBits(kShortDistanceBits[slot]);
-    CopyMatch(2, distance);
+    // The checks above cannot change for a number of symbols: each consumes at most 7 input bytes and
+    // makes at most 260 output bytes. That many run without repeating them.
+    const uint32_t room = flushedPos_ == writePos_ ? kWindowSize : ((flushedPos_ - writePos_) & kWindowMask);
+    const int inputLimit = std::min(kMainRefill, inputEnd_ - 1);
+    int burst = 1 + std::min<int>(inputLimit > inPos_ ? (inputLimit - inPos_) / kMaxSymbolInput : 0,
+                                  int((room - kFlushMargin) / kMaxMatchLength));
+    do {
+      if (!DecodeLzSymbol()) break;
+    } while (--burst > 0 && remaining_ >= 0);
   }
 
   // An encoder may close an entry with the tables the next solid entry starts with.

@@ -78,6 +78,7 @@ class RarDecoder {
   void ReadTables();
   uint8_t DecodeAudio(uint32_t delta);
   void CopyMatch(uint32_t length, uint32_t distance);
+  bool DecodeLzSymbol();
   void Flush();
 
   // Per entry.

@@ -1,6 +1,7 @@
 #include "tools/archive/RarEncoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -17,7 +18,7 @@ constexpr uint32_t kWindowMask = kWindow - 1;
 constexpr uint32_t kMaxDistance = kWindow - 1;
 // Long enough for every match symbol whatever its distance adds to the length.
 constexpr uint32_t kMaxMatch = 257;
-constexpr uint32_t kHashBits = 17;
+constexpr uint32_t kHashBits = 16;
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
 constexpr uint32_t kMainSymbols = 298;
@@ -47,23 +48,35 @@ struct Level {
   uint32_t chain;        // candidates tried per position
   uint32_t good;         // past a match this long, only a quarter of the remaining candidates are tried
   uint32_t nice;         // a match this long ends the search
-  bool lazy;             // try the next position before taking a match
+  uint32_t lazy;         // below this length, the next position is tried before a match is taken
   uint32_t blockTokens;  // symbols between chances for new tables
 };
 constexpr Level kLevels[6] = {
-    {0, 0, 0, false, 0},          {4, 8, 24, false, 16384},     {16, 16, 48, false, 32768},
-    {48, 32, 128, true, 32768},   {160, 64, 257, true, 32768},  {640, 128, 257, true, 32768},
+    {0, 0, 0, 0, 0},             {4, 8, 24, 0, 16384},       {16, 16, 48, 0, 32768},
+    {16, 8, 64, 16, 32768},      {160, 64, 257, 64, 32768},  {640, 128, 257, 257, 32768},
 };
+
+constexpr std::array<uint8_t, 256> MakeLengthSlots() {
+  std::array<uint8_t, 256> t{};
+  for (uint32_t v = 0, s = 0; v < 256; ++v) {
+    while (s < 27 && kLengthBase[s + 1] <= v) ++s;
+    t[v] = uint8_t(s);
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 256> kLengthSlots = MakeLengthSlots();
 
 uint32_t LengthSlot(uint32_t v) {
   assert(v <= 255);
-  uint32_t s = 27;
-  while (kLengthBase[s] > v) --s;
-  return s;
+  return kLengthSlots[v];
 }
 
+// Slots double every two up to 256 Ki, then step by 64 Ki.
 uint32_t DistanceSlot(uint32_t v) {
-  return uint32_t(std::upper_bound(std::begin(kDistanceBase), std::end(kDistanceBase), v) - std::begin(kDistanceBase)) - 1;
+  if (v < 4) return v;
+  if (v >= 262144) return 32 + (v >> 16);
+  const uint32_t top = 31 - uint32_t(__builtin_clz(v));
+  return 2 * top + ((v >> (top - 1)) & 1);
 }
 
 uint32_t ShortSlot(uint32_t v) {
@@ -136,13 +149,17 @@ struct RarEncoder::Impl {
     history.clear();
   }
 
+  // The chains link positions with equal 4-byte hashes: 3-byte matches rarely pay beyond a short
+  // distance, and a 1 MiB window of them would make the chains long and the walks slow. The last
+  // position of each 2-byte prefix is kept for the short matches.
   uint32_t Hash(uint32_t p) const {
-    const uint32_t v = (uint32_t(buffer[p]) << 16) | (uint32_t(buffer[p + 1]) << 8) | buffer[p + 2];
+    uint32_t v;
+    std::memcpy(&v, buffer.data() + p, 4);
     return (v * 2654435761u) >> (32 - kHashBits);
   }
 
   void Insert(uint32_t p) {
-    if (p + 3 <= end) {
+    if (p + 4 <= end) {
       const uint32_t h = Hash(p);
       chain[p & kWindowMask] = head[h];
       head[h] = p;
@@ -187,7 +204,7 @@ struct RarEncoder::Impl {
       if (n >= 2 + bonus) Consider(&best, Kind::OldDistance, n, d, k, 7 + kLengthBits[LengthSlot(n - 2 - bonus)]);
     }
     uint32_t regularLength = 0;
-    if (maxLength >= 3) {
+    if (maxLength >= 4) {
       uint32_t candidate = head[Hash(pos)];
       bool shortened = false;
       for (uint32_t tries = level.chain; tries > 0 && candidate != kNone && pos - candidate <= kMaxDistance; --tries) {
@@ -195,8 +212,9 @@ struct RarEncoder::Impl {
         if (probe < maxLength && buffer[candidate + probe] == buffer[pos + probe]) {
           const uint32_t d = pos - candidate;
           const uint32_t n = MatchLength(pos, candidate, maxLength);
-          if (n >= 3 + MatchBonus(d)) {
-            regularLength = std::max(regularLength, n);
+          // Candidates come nearest first: only a longer one can be better.
+          if (n > regularLength && n >= 3 + MatchBonus(d)) {
+            regularLength = n;
             const uint32_t dv = d - 1;
             Consider(&best, Kind::Regular, n, d, 0,
                      9 + kLengthBits[LengthSlot(n - 3 - MatchBonus(d))] + 4 + kDistanceBits[DistanceSlot(dv)]);
@@ -212,9 +230,19 @@ struct RarEncoder::Impl {
         candidate = next;
       }
     }
-    if (best.kind == Kind::None && regularLength < 3) {
+    if (regularLength < 4) {
+      // The last position with the same two bytes serves both the 3-byte and the 2-byte matches.
       const uint32_t p = pairHead[(uint32_t(buffer[pos]) << 8) | buffer[pos + 1]];
-      if (p != kNone && p < pos && pos - p <= 256) Consider(&best, Kind::Short, 2, pos - p, 0, 8 + kShortBits[ShortSlot(pos - p - 1)]);
+      if (p != kNone && p < pos && pos - p <= kMaxDistance) {
+        const uint32_t d = pos - p;
+        const uint32_t n = MatchLength(pos, p, maxLength);
+        if (n >= 3 + MatchBonus(d) && n > regularLength) {
+          Consider(&best, Kind::Regular, n, d, 0,
+                   9 + kLengthBits[LengthSlot(n - 3 - MatchBonus(d))] + 4 + kDistanceBits[DistanceSlot(d - 1)]);
+        } else if (best.kind == Kind::None && d <= 256) {
+          Consider(&best, Kind::Short, 2, d, 0, 8 + kShortBits[ShortSlot(d - 1)]);
+        }
+      }
     }
     return best;
   }
@@ -423,7 +451,7 @@ struct RarEncoder::Impl {
         continue;
       }
       Insert(pos);
-      if (level.lazy && current.length < level.nice && pos + 1 < end) {
+      if (current.length < level.lazy && pos + 1 < end) {
         const Match next = Find(pos + 1);
         if (next.score > current.score) {
           EmitLiteral(buffer[pos]);
