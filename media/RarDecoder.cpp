@@ -144,15 +144,22 @@ void RarDecoder::BuildTable(DecodeTable* t, const uint8_t* lengths, uint32_t cou
   }
   t->count = count;
   // Fast entries only where the full procedure gives one length and one symbol for the whole prefix.
+  // The procedure's length is the smallest with value < limit; limits never decrease with the length,
+  // so as the prefixes rise the length is found by stepping on from the previous one.
+  const auto symbolAt = [t](uint32_t value, uint32_t length) {
+    uint32_t index = t->position[length] + ((value - t->limit[length - 1]) >> (16 - length));
+    if (index >= t->count) index = 0;
+    return uint32_t(t->symbols[index]);
+  };
+  uint32_t loLength = 1, hiLength = 1;
   for (uint32_t p = 0; p < (1u << kFastBits); ++p) {
     const uint32_t lo = p << (16 - kFastBits);
     const uint32_t hi = lo | (((1u << (16 - kFastBits)) - 1) & 0xFFFE);
-    uint32_t loLength, hiLength;
-    const uint32_t loSymbol = SlowSymbol(*t, lo, &loLength);
-    const uint32_t hiSymbol = SlowSymbol(*t, hi, &hiLength);
-    t->fast[p] = (loLength <= kFastBits && loLength == hiLength && loSymbol == hiSymbol)
-                     ? uint16_t((loSymbol << 4) | loLength)
-                     : 0;
+    while (loLength < 15 && lo >= t->limit[loLength]) ++loLength;
+    while (hiLength < 15 && hi >= t->limit[hiLength]) ++hiLength;
+    const bool fast = loLength <= kFastBits && loLength == hiLength;
+    const uint32_t symbol = fast ? symbolAt(lo, loLength) : 0;
+    t->fast[p] = (fast && symbol == symbolAt(hi, hiLength)) ? uint16_t((symbol << 4) | loLength) : 0;
   }
 }
 
@@ -268,32 +275,6 @@ uint8_t RarDecoder::DecodeAudio(uint32_t delta) {
   return out;
 }
 
-GLENMOOR_HOT void RarDecoder::CopyMatch(uint32_t length, uint32_t distance) {
-  oldDistances_[oldDistanceCount_++ & 3] = distance;
-  lastDistance_ = distance;
-  lastLength_ = length;
-  remaining_ -= length;
-  uint32_t src = (writePos_ - distance) & kWindowMask;
-  uint32_t dst = writePos_;
-  if (src < dst && dst + length <= kWindowSize) {
-    // Neither end wraps and the source lies behind: plain forward copies give the repeating pattern.
-    uint8_t* d = window_ + dst;
-    const uint8_t* s = window_ + src;
-    uint32_t i = 0;
-    if (distance >= 8)
-      for (; i + 8 <= length; i += 8) std::memcpy(d + i, s + i, 8);
-    for (; i < length; ++i) d[i] = s[i];
-    writePos_ = (dst + length) & kWindowMask;
-    return;
-  }
-  for (uint32_t i = 0; i < length; ++i) {
-    window_[dst] = window_[src];
-    src = (src + 1) & kWindowMask;
-    dst = (dst + 1) & kWindowMask;
-  }
-  writePos_ = dst;
-}
-
 void RarDecoder::Flush() {
   const uint32_t count = (writePos_ - flushedPos_) & kWindowMask;
   if (count == 0) return;
@@ -319,56 +300,129 @@ void RarDecoder::Flush() {
   flushedPos_ = writePos_;
 }
 
-// One symbol of LZ mode; false when it read new tables (which may switch to audio mode).
-GLENMOOR_HOT bool RarDecoder::DecodeLzSymbol() {
-  const uint32_t symbol = DecodeSymbol(mainTable_);
-  if (symbol < 256) {
-    window_[writePos_] = uint8_t(symbol);
-    writePos_ = (writePos_ + 1) & kWindowMask;
-    --remaining_;
-    return true;
-  }
-  if (symbol > kNewTablesLz) {
-    const uint32_t slot = symbol - 270;
-    uint32_t length = kLengthBase[slot] + 3;
-    if (kLengthBits[slot] > 0) length += ReadBits(kLengthBits[slot]);
-    const uint32_t distanceSlot = DecodeSymbol(distanceTable_);
-    uint32_t distance = kDistanceBase[distanceSlot] + 1;
-    if (kDistanceBits[distanceSlot] > 0) distance += ReadBits(kDistanceBits[distanceSlot]);
-    if (distance >= 0x2000) {
-      ++length;
-      if (distance >= 0x40000) ++length;
+// Up to count symbols of LZ mode, with the hot state in locals: every byte stored into the window could
+// otherwise alias the members and force them to be reloaded. False when new tables were read (they may
+// switch to audio mode).
+bool RarDecoder::LzBurst(int count) {
+  uint8_t* const window = window_;
+  const uint8_t* const input = input_;
+  uint32_t write = writePos_;
+  uint32_t bit = uint32_t(inPos_) * 8 + uint32_t(bitPos_);
+  int64_t remaining = remaining_;
+  bool newTables = false;
+
+  // The next bits sit left-aligned in a 64-bit register, reloaded from the buffer when fewer than 16
+  // remain; `bit` keeps counting from the buffer start, as the byte and bit positions do.
+  uint64_t bits = 0;
+  uint32_t available = 0;
+  const auto reload = [&]() {
+    uint64_t v;
+    std::memcpy(&v, input + (bit >> 3), 8);
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) v = __builtin_bswap64(v);
+    bits = v << (bit & 7);
+    available = 64 - (bit & 7);
+  };
+  const auto peek = [&]() -> uint32_t {
+    if (available < 16) reload();
+    return uint32_t(bits >> 48);
+  };
+  const auto consume = [&](uint32_t n) {
+    bits <<= n;
+    available -= n;
+    bit += n;
+  };
+  const auto readBits = [&](uint32_t n) -> uint32_t {
+    const uint32_t v = peek() >> (16 - n);
+    consume(n);
+    return v;
+  };
+  const auto decode = [&](const DecodeTable& t) -> uint32_t {
+    const uint32_t value = peek() & 0xFFFE;
+    const uint16_t f = t.fast[value >> (16 - kFastBits)];
+    if (f != 0) {
+      consume(f & 15u);
+      return f >> 4;
     }
-    CopyMatch(length, distance);
-    return true;
-  }
-  if (symbol == kNewTablesLz) {
-    ReadTables();
-    return false;
-  }
-  if (symbol == 256) {
-    CopyMatch(lastLength_, lastDistance_);
-    return true;
-  }
-  if (symbol < 261) {
-    const uint32_t distance = oldDistances_[(oldDistanceCount_ - (symbol - 256)) & 3];
-    const uint32_t slot = DecodeSymbol(repeatTable_);
-    uint32_t length = kLengthBase[slot] + 2;
-    if (kLengthBits[slot] > 0) length += ReadBits(kLengthBits[slot]);
-    if (distance >= 0x101) {
-      ++length;
+    uint32_t length;
+    const uint32_t symbol = SlowSymbol(t, value, &length);
+    consume(length);
+    return symbol;
+  };
+  const auto copy = [&](uint32_t length, uint32_t distance) {
+    oldDistances_[oldDistanceCount_++ & 3] = distance;
+    lastDistance_ = distance;
+    lastLength_ = length;
+    remaining -= length;
+    uint32_t src = (write - distance) & kWindowMask;
+    if (src < write && write + length <= kWindowSize) {
+      // Neither end wraps and the source lies behind: forward copies give the repeating pattern.
+      uint8_t* d = window + write;
+      const uint8_t* sp = window + src;
+      uint32_t i = 0;
+      if (distance >= 8)
+        for (; i + 8 <= length; i += 8) std::memcpy(d + i, sp + i, 8);
+      for (; i < length; ++i) d[i] = sp[i];
+      write = (write + length) & kWindowMask;
+      return;
+    }
+    for (uint32_t i = 0; i < length; ++i) {
+      window[write] = window[src];
+      src = (src + 1) & kWindowMask;
+      write = (write + 1) & kWindowMask;
+    }
+  };
+
+  do {
+    const uint32_t symbol = decode(mainTable_);
+    if (symbol < 256) {
+      window[write] = uint8_t(symbol);
+      write = (write + 1) & kWindowMask;
+      --remaining;
+    } else if (symbol > kNewTablesLz) {
+      const uint32_t slot = symbol - 270;
+      uint32_t length = kLengthBase[slot] + 3;
+      if (kLengthBits[slot] > 0) length += readBits(kLengthBits[slot]);
+      const uint32_t distanceSlot = decode(distanceTable_);
+      uint32_t distance = kDistanceBase[distanceSlot] + 1;
+      if (kDistanceBits[distanceSlot] > 0) distance += readBits(kDistanceBits[distanceSlot]);
       if (distance >= 0x2000) {
         ++length;
         if (distance >= 0x40000) ++length;
       }
+      copy(length, distance);
+    } else if (symbol == kNewTablesLz) {
+      newTables = true;
+      break;
+    } else if (symbol == 256) {
+      copy(lastLength_, lastDistance_);
+    } else if (symbol < 261) {
+      const uint32_t distance = oldDistances_[(oldDistanceCount_ - (symbol - 256)) & 3];
+      const uint32_t slot = decode(repeatTable_);
+      uint32_t length = kLengthBase[slot] + 2;
+      if (kLengthBits[slot] > 0) length += readBits(kLengthBits[slot]);
+      if (distance >= 0x101) {
+        ++length;
+        if (distance >= 0x2000) {
+          ++length;
+          if (distance >= 0x40000) ++length;
+        }
+      }
+      copy(length, distance);
+    } else {
+      const uint32_t slot = symbol - 261;
+      const uint32_t distance = kShortDistanceBase[slot] + 1 + readBits(kShortDistanceBits[slot]);
+      copy(2, distance);
     }
-    CopyMatch(length, distance);
-    return true;
+  } while (--count > 0 && remaining >= 0);
+
+  writePos_ = write;
+  inPos_ = int(bit >> 3);
+  bitPos_ = int(bit & 7);
+  remaining_ = remaining;
+  if (newTables) {
+    ReadTables();
+    return false;
   }
-  const uint32_t slot = symbol - 261;
-  uint32_t distance = kShortDistanceBase[slot] + 1;
-  distance += ReadBits(kShortDistanceBits[slot]);
-  CopyMatch(2, distance);
   return true;
 }
 
@@ -419,9 +473,7 @@ void RarDecoder::Decompress(uint8_t* window, std::span<const uint8_t> packed, ui
     const int inputLimit = std::min(kMainRefill, inputEnd_ - 1);
     int burst = 1 + std::min<int>(inputLimit > inPos_ ? (inputLimit - inPos_) / kMaxSymbolInput : 0,
                                   int((room - kFlushMargin) / kMaxMatchLength));
-    do {
-      if (!DecodeLzSymbol()) break;
-    } while (--burst > 0 && remaining_ >= 0);
+    LzBurst(burst);
   }
 
   // An encoder may close an entry with the tables the next solid entry starts with.

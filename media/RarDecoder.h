@@ -35,7 +35,7 @@ class RarDecoder {
 
  private:
   static constexpr int kInputSize = 8192;
-  static constexpr int kInputPadding = 16;  // zeros behind the buffer, so a peek never leaves it
+  static constexpr int kInputPadding = 16;  // zeros behind the buffer, so a peek (8 bytes) never leaves it
   static constexpr int kMainSymbols = 298;
   static constexpr int kDistanceSymbols = 48;
   static constexpr int kRepeatSymbols = 28;
@@ -77,8 +77,7 @@ class RarDecoder {
   uint32_t DecodeSymbol(const DecodeTable& table);
   void ReadTables();
   uint8_t DecodeAudio(uint32_t delta);
-  void CopyMatch(uint32_t length, uint32_t distance);
-  bool DecodeLzSymbol();
+  bool LzBurst(int count);
   void Flush();
 
   // Per entry.
