@@ -1,11 +1,13 @@
-// The world as the program gets it: the archive the build packed passes the archive tool's test, and
-// every file embedded under MediaData 453 is byte for byte what a fresh run of the generator makes
-// (so two runs agree, and nothing between the generator and the program changes a byte).
+// The world as the program gets it: the archive the build packed passes the archive tool's test,
+// every file of the world folder is embedded under MediaData 453 byte for byte, and a fresh run of the
+// generator makes exactly the files the build's run made.
+#include <filesystem>
 #include <sstream>
 
 #include "gfx/ImageDecode.h"
 #include "media/MediaArchive.h"
 #include "tests/worldgen/WorldFixture.h"
+#include "tools/worldgen/World.h"
 #ifdef GLENMOOR_WORLD_ARCHIVE
 #include "tools/archive/ArchiveTool.h"
 #endif
@@ -20,18 +22,33 @@ TEST(WorldArchive, PassesTheArchiveTest) {
 }
 #endif
 
-TEST(WorldArchive, EmbeddedFilesAreWhatTheGeneratorMakes) {
+TEST(WorldGenerator, TwoRunsMakeTheSameBytes) {
+  worldgen::World fresh = worldgen::BuildWorld();
+  ASSERT_GE(fresh.files.size(), 37u);
+  for (const worldgen::WorldFile& f : fresh.files) {
+    std::span<const uint8_t> built = FileBytes(f.path);
+    EXPECT_TRUE(std::equal(built.begin(), built.end(), f.bytes.begin(), f.bytes.end()))
+        << f.path << " differs between the build's run and this one";
+  }
+}
+
+TEST(WorldArchive, EmbedsEveryFileOfTheWorldFolder) {
   media::ResourceBlob blob;
   media::LoadResourceBlob(&blob, 453);
   ASSERT_GT(blob.size, 0u) << "no world archive embedded";
-  for (const worldgen::WorldFile& f : TheWorld().files) {
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(GLENMOOR_WORLD_DIR)) {
+    if (!e.is_regular_file()) continue;
+    std::string path = std::filesystem::relative(e.path(), GLENMOOR_WORLD_DIR).generic_string();
     uint8_t* data = nullptr;
     uint32_t size = 0;
-    ASSERT_EQ(media::ExtractEntry(&data, &size, f.path.c_str(), &blob, "gm"), 1) << f.path;
-    std::vector<uint8_t> got(data, data + size);
+    ASSERT_EQ(media::ExtractEntry(&data, &size, path.c_str(), &blob, "gm"), 1) << path;
+    std::span<const uint8_t> want = FileBytes(path);
+    EXPECT_TRUE(std::equal(data, data + size, want.begin(), want.end())) << path;
     std::free(data);
-    EXPECT_TRUE(got == f.bytes) << f.path << " differs from a fresh run";
+    ++files;
   }
+  EXPECT_GE(files, 70);
   // And what the art generator adds beside them: every texture the world's files name.
   std::vector<std::string> textures = {"Texture\\Terra\\Black.bmp", "Texture\\grass5.tga", "Texture\\smoke.tga",
                                        "Texture\\corona.tga", "Texture/SkyBox/valley_day_bk.jpg"};

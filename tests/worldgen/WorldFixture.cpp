@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 namespace worldgen_test {
 
-const worldgen::World& TheWorld() {
-  static const worldgen::World world = worldgen::BuildWorld();
-  return world;
-}
-
 std::span<const uint8_t> FileBytes(std::string_view path) {
-  for (const worldgen::WorldFile& f : TheWorld().files) {
-    if (f.path == path) return f.bytes;
+  static std::map<std::string, std::vector<uint8_t>, std::less<>> cache;
+  auto it = cache.find(path);
+  if (it == cache.end()) {
+    std::ifstream in(std::string(GLENMOOR_WORLD_DIR) + "/" + std::string(path), std::ios::binary);
+    if (!in) {
+      ADD_FAILURE() << "no generated file " << path;
+      return {};
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    it = cache.emplace(std::string(path), std::move(bytes)).first;
   }
-  ADD_FAILURE() << "no generated file " << path;
-  return {};
+  return it->second;
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The generated world, built once for all tests of this binary, and small readers of our own for the
-// two files the world readers do not cover (river paths and grass clumps).
+// The world the build generated (its folder before packing, GLENMOOR_WORLD_DIR), read once for all
+// tests of this binary, and small readers of our own for the two files the world readers do not
+// cover (river paths and grass clumps).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/worldgen/World.h"
 #include "world/Model.h"
 #include "world/ObjectMap.h"
 #include "world/Terrain.h"
@@ -19,8 +19,8 @@
 
 namespace worldgen_test {
 
-const worldgen::World& TheWorld();
-// The bytes of one generated file; fails the test (empty span) when there is none.
+// The bytes of one file of the world folder ('/' separated path); fails the test (empty span) when
+// there is none.
 std::span<const uint8_t> FileBytes(std::string_view path);
 
 struct RoadPath {
