@@ -66,6 +66,33 @@ wait_pixel() {
   echo "pixel ($1,$2) is $got, wanted $3"
   return 1
 }
+# Waits up to $3 seconds for the saver to draw at (x, y) of the root window or of window $4: anything
+# but black (the world's scene, or the clear colour where the world is missing).
+wait_drawn() {
+  local got=""
+  for _ in $(seq $(( $3 * 10 ))); do
+    got=$(pixel "$1" "$2" "${4:-root}")
+    [ -n "$got" ] && [ "$got" != "#000000" ] && return 0
+    sleep 0.1
+  done
+  echo "pixel ($1,$2) is ${got:-unreadable}, wanted a drawn frame"
+  return 1
+}
+drawn() { local got; got=$(pixel "$1" "$2" "${3:-root}"); [ -n "$got" ] && [ "$got" != "#000000" ]; }
+# Waits up to $3 seconds until the scene runs at (x, y) of the root window or of window $4: drawn, and
+# moving between two looks (the loading screen before it stands still, and loading ignores signals
+# and keys until it is done).
+wait_running() {
+  local a b
+  for _ in $(seq $(( $3 * 5 ))); do
+    a=$(import -window "${4:-root}" -crop "64x64+$(( $1 - 32 ))+$(( $2 - 32 ))" -depth 8 rgb:- 2>/dev/null | md5sum)
+    sleep 0.2
+    b=$(import -window "${4:-root}" -crop "64x64+$(( $1 - 32 ))+$(( $2 - 32 ))" -depth 8 rgb:- 2>/dev/null | md5sum)
+    [ "$a" != "$b" ] && drawn "$1" "$2" "${4:-root}" && return 0
+  done
+  echo "nothing moves at ($1,$2)"
+  return 1
+}
 
 case $scenario in
 test-window)
@@ -73,7 +100,7 @@ test-window)
   win=$(wait_window "Rillstone SS" 10) || fail "no test window"
   eval "$(xdotool getwindowgeometry --shell "$win")"
   [ "$WIDTH" = 600 ] && [ "$HEIGHT" = 400 ] || fail "window is ${WIDTH}x${HEIGHT}"
-  wait_pixel 350 250 "#0000FF" 10 || fail "test window is not blue"
+  wait_drawn 350 250 10 || fail "nothing drawn in the test window"
   xdotool mousemove 300 200 click 1 click 3 key a key Escape key space
   sleep 0.5
   kill -0 "$saver" 2>/dev/null || fail "keys or clicks ended the test window"
@@ -84,8 +111,8 @@ test-window)
 full-screen)
   start_saver /s
   wait_window "Rillstone SS" 10 >/dev/null || fail "no saver window"
-  wait_pixel 400 300 "#0000FF" 10 || fail "the screen is not blue"
-  [ "$(pixel 0 0)" = "#0000FF" ] && [ "$(pixel 799 599)" = "#0000FF" ] || fail "the screen is not covered"
+  wait_running 400 300 20 || fail "the scene does not run on the screen"
+  drawn 0 0 && drawn 799 599 || fail "the screen is not covered"
   kill -USR1 "$saver"
   sleep 0.3
   kill -0 "$saver" 2>/dev/null || fail "SIGUSR1 ended the saver"
@@ -104,6 +131,7 @@ second-instance)
   [ "$took" -lt 5000 ] || fail "the second start took ${took} ms"
   echo "second start ended after ${took} ms"
   kill -0 "$first" 2>/dev/null || fail "the first saver ended"
+  wait_running 400 300 20 || fail "the first saver's scene does not run"
   xdotool key b
   wait_exit "$first" 2000 || fail "a key did not end the first saver"
   ;;
@@ -121,7 +149,7 @@ foreign-window)
     else
       start_saver -window-id "$foreign"
     fi
-    wait_pixel 160 120 "#0000FF" 10 "$foreign" || fail "($style) the foreign window got no frames"
+    wait_running 160 120 20 "$foreign" || fail "($style) the foreign window got no frames"
     [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] || fail "($style) the saver opened a window"
     before=$(stat -c %Y:%s "$registry" 2>/dev/null)
     start=$(date +%s%3N)
@@ -140,7 +168,7 @@ foreign-vanishes)
   pids+=($helper)
   for _ in $(seq 100); do [ -s "$work/foreign" ] && break; sleep 0.05; done
   start_saver -window-id "$(cat "$work/foreign")"
-  wait_pixel 160 120 "#0000FF" 10 "$(cat "$work/foreign")" || fail "the foreign window got no frames"
+  wait_running 160 120 20 "$(cat "$work/foreign")" || fail "the foreign window got no frames"
   kill -9 "$helper"
   wait_exit "$saver" 5000 || fail "the saver kept running without its window"
   [ "$status" -lt 128 ] || fail "the saver died of signal $(( status - 128 ))"
