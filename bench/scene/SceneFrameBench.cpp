@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/scene/CountingDevice.h"
+#include "tests/scene/CountingDevice.h"
 #include "media/BufferPool.h"
 #include "media/ResourceBlob.h"
 #include "media/TextureTable.h"
@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Bench {
   std::unique_ptr<testsupport::HeadlessDevice> headless;
-  std::unique_ptr<benchscene::CountingDevice> device;
+  std::unique_ptr<testscene::CountingDevice> device;
   std::unique_ptr<scene::SceneApp> app;
   platform::SteppedClock clock;
 };
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scene_bench: %s\n", testsupport::HeadlessDevice::LastError().c_str());
     return 1;
   }
-  b.device = std::make_unique<benchscene::CountingDevice>(b.headless->device());
+  b.device = std::make_unique<testscene::CountingDevice>(b.headless->device());
   b.clock.SetSeed(1);
   b.app = std::make_unique<scene::SceneApp>();
   b.app->clock = &b.clock;

@@ -1,12 +1,12 @@
-// CountingDevice: a device that passes every call on to a real one and counts the draw calls, so a
-// benchmark can say how many draws a frame of the scene makes.
+// CountingDevice: a device that passes every call on to a real one and counts the draw calls and the
+// texture changes of stage 0, so tests and benchmarks can say what a pass submits.
 #pragma once
 
 #include <cstdint>
 
 #include "gfx/Device.h"
 
-namespace benchscene {
+namespace testscene {
 
 using namespace gfx;  // the device interface spelled as it is declared
 
@@ -41,7 +41,7 @@ class CountingDevice final : public gfx::Device {
   HResult SetRenderTarget(Surface* color, Surface* depth) override { return inner->SetRenderTarget(color, depth); }
   HResult CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, MultiSampleType multiSample, Surface** surface) override { return inner->CreateDepthStencilSurface(width, height, format, multiSample, surface); }
   HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool, Texture** texture) override { return inner->CreateTexture(width, height, levels, usage, format, pool, texture); }
-  HResult SetTexture(uint32_t stage, Texture* texture) override { return inner->SetTexture(stage, texture); }
+  HResult SetTexture(uint32_t stage, Texture* texture) override { if (stage == 0) ++textureChanges; return inner->SetTexture(stage, texture); }
   HResult GetTexture(uint32_t stage, Texture** texture) override { return inner->GetTexture(stage, texture); }
   HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer) override { return inner->CreateVertexBuffer(length, usage, fvf, pool, buffer); }
   HResult CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** buffer) override { return inner->CreateIndexBuffer(length, usage, format, pool, buffer); }
@@ -68,6 +68,7 @@ class CountingDevice final : public gfx::Device {
 
   gfx::Device* inner;
   uint64_t draws = 0;
+  uint64_t textureChanges = 0;  // stage 0
 };
 
-}  // namespace benchscene
+}  // namespace testscene
