@@ -25,7 +25,9 @@ Image PineBranch() {
   Image img(S, S);
   Rng rng(301);
   Color twig = Rgb(92, 64, 40);
-  auto needles = [&](Point a, Point b, double len, double density) {
+  // Needles along a twig, on both sides, shorter toward the tip; darker and bluer deep in the branch,
+  // fresh yellow-green at the tips.
+  auto needles = [&](Point a, Point b, double len, double density, double depthBias) {
     double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
     int n = int(l * density);
     double ang = std::atan2(dy, dx);
@@ -33,29 +35,45 @@ Image PineBranch() {
       double t = rng.Uniform();
       Point p{a.x + dx * t, a.y + dy * t};
       for (int side = -1; side <= 1; side += 2) {
-        double na = ang + side * rng.Range(0.5, 1.1) + rng.Range(-0.1, 0.1);
-        double nl = len * rng.Range(0.7, 1.1) * (1 - 0.35 * t);
-        double depth = rng.Uniform();
-        Color c = Lit(Jitter(Rgb(48, 92, 46), rng, 0.15), depth);
-        if (t > 0.8 && rng.Chance(0.5)) c = Lit(Rgb(92, 140, 64), depth * 0.5);  // fresh growth at the tip
-        img.DrawLine(p.x, p.y, p.x + std::cos(na) * nl, p.y + std::sin(na) * nl, 1.4, 0.6, c);
+        double na = ang + side * rng.Range(0.45, 1.0) + rng.Range(-0.12, 0.12);
+        double nl = len * rng.Range(0.75, 1.1) * (1 - 0.45 * t);
+        double depth = std::clamp(rng.Uniform() * 0.7 + depthBias, 0.0, 1.0);
+        Color c = Lit(Jitter(Rgb(44, 88, 48), rng, 0.14), depth);
+        if (t > 0.78 && rng.Chance(0.6)) c = Lit(Rgb(104, 150, 64), depth * 0.4);
+        img.DrawLine(p.x, p.y, p.x + std::cos(na) * nl, p.y + std::sin(na) * nl, 1.5, 0.6, c);
       }
     }
   };
-  // Main twig from the left edge centre toward +u, with side twigs alternating.
-  Point base{S * 0.04, S * 0.5}, tip{S * 0.93, S * 0.47};
-  std::vector<std::pair<Point, Point>> twigs;
-  twigs.push_back({base, tip});
-  for (int i = 0; i < 9; ++i) {
-    double t = 0.12 + 0.085 * i;
+  struct Twig {
+    Point a, b;
+    double width, needle, depth;
+  };
+  std::vector<Twig> twigs;
+  Point base{S * 0.04, S * 0.5}, tip{S * 0.94, S * 0.47};
+  twigs.push_back({base, tip, 4.0, S * 0.055, 0.5});
+  for (int i = 0; i < 11; ++i) {
+    double t = 0.1 + 0.075 * i;
     Point p{base.x + (tip.x - base.x) * t, base.y + (tip.y - base.y) * t};
     double side = (i % 2) ? 1 : -1;
-    double len = S * (0.36 - 0.27 * t) * rng.Range(0.8, 1.1);
-    double a = side * rng.Range(0.55, 0.85);
-    twigs.push_back({p, {p.x + std::cos(a) * len, p.y + std::sin(a) * len}});
+    double len = S * (0.46 - 0.34 * t) * rng.Range(0.85, 1.1);
+    double a = side * rng.Range(0.7, 1.0);
+    Point e{p.x + std::cos(a) * len, p.y + std::sin(a) * len};
+    twigs.push_back({p, e, 2.4, S * 0.05, 0.3});
+    // Third-order shoots off each side twig.
+    for (int k = 1; k <= 3; ++k) {
+      double u = 0.25 * k;
+      Point q{p.x + (e.x - p.x) * u, p.y + (e.y - p.y) * u};
+      double b = a + (k % 2 ? 0.7 : -0.7) * side;
+      double ql = len * (0.38 - 0.08 * k);
+      twigs.push_back({q, {q.x + std::cos(b) * ql, q.y + std::sin(b) * ql}, 1.4, S * 0.04, 0.15});
+    }
   }
-  for (auto& tw : twigs) img.DrawLine(tw.first.x, tw.first.y, tw.second.x, tw.second.y, 3.5, 1.5, twig);
-  for (auto& tw : twigs) needles(tw.first, tw.second, S * 0.065, 0.9);
+  for (const Twig& t : twigs) img.DrawLine(t.a.x, t.a.y, t.b.x, t.b.y, t.width, t.width * 0.4, twig);
+  for (const Twig& t : twigs) needles(t.a, t.b, t.needle, 1.1, t.depth - 0.2);
+  ScaleAlpha(img, [](double u, double v) {
+    double e = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+    return assetkit::SmoothStep(0.005, 0.02, e);
+  });
   return Finish(img);
 }
 
