@@ -7,6 +7,8 @@ namespace gfx {
 GlBufferStore::GlBufferStore(GlDevice* device, uint32_t length) : device_(device), bytes_(length, 0) {
   const GlFunctions& gl = device_->core.gl;
   device_->MakeCurrent();
+  for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
+  }
   gl.GenBuffers(1, &name_);
   // Index buffers are filled through the array target too: the element binding belongs to whatever
   // vertex array is bound, and changing it here would disturb the draw state.

@@ -116,7 +116,9 @@ HResult GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, For
   const GLsizei samples = multiSample == MultiSampleType::None ? 0 : GLsizei(multiSample);
   if (samples > gl.maxSamples) return D3DERR_INVALIDCALL;
   MakeCurrent();
-  while (gl.GetError() != GL_NO_ERROR) {
+  // Errors left by earlier calls would be taken for this creation's (a bounded drain: a lost context
+  // may report forever).
+  for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
   }
   GLuint rb = 0;
   gl.GenRenderbuffers(1, &rb);

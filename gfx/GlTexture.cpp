@@ -96,7 +96,9 @@ HResult GlTexture::Create(GlDevice* device, uint32_t width, uint32_t height, uin
   auto* t = new GlTexture(device, width, height, levels, usage, format, pool);
   t->gl_ = glFormat;
   device->MakeCurrent();
-  while (gl.GetError() != GL_NO_ERROR) {
+  // Errors left by earlier calls would be taken for this creation's (a bounded drain: a lost context
+  // may report forever).
+  for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
   }
   gl.GenTextures(1, &t->name_);
   gl.BindTexture(GL_TEXTURE_2D, t->name_);
