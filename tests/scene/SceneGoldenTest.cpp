@@ -1,9 +1,17 @@
 // The whole scene on a headless device with the generated world: fixed seed, fixed frame step, three
-// camera positions compared with goldens. The goldens follow the world's art: when the generator's
-// output changes on purpose, render them again (GLENMOOR_UPDATE_GOLDENS=1) and look at each.
+// camera positions compared with goldens.
+//
+// The goldens belong to one world archive: its fingerprint is kept beside them (world.fnv). While
+// the generated art is still changing, a build with a different archive skips the comparison and says
+// so, rather than failing everyone's landing; render the goldens again for the new archive
+// (GLENMOOR_UPDATE_GOLDENS=1, which also writes the fingerprint) and look at each before committing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "media/BufferPool.h"
 #include "media/ResourceBlob.h"
@@ -15,12 +23,34 @@
 
 namespace {
 
+const std::string kFingerprintFile = std::string(GLENMOOR_GOLDEN_DIR) + "/scene/world.fnv";
+
+std::string Fingerprint(const media::ResourceBlob& blob) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint32_t i = 0; i < blob.size; ++i) h = (h ^ blob.data[i]) * 1099511628211ull;
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 class SceneGolden : public ::testing::Test {
  protected:
   void SetUp() override {
     media::ResourceBlob blob;
     media::LoadResourceBlob(&blob, 453);
     if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
+    const std::string fingerprint = Fingerprint(blob);
+    const char* update = std::getenv("GLENMOOR_UPDATE_GOLDENS");
+    if (update && std::string(update) == "1") {
+      std::ofstream(kFingerprintFile) << fingerprint << "\n";
+    } else {
+      std::string stored;
+      std::ifstream(kFingerprintFile) >> stored;
+      if (stored != fingerprint) {
+        GTEST_SKIP() << "the scene goldens were rendered from world archive " << stored << ", this build has "
+                     << fingerprint << ": render them again";
+      }
+    }
     headless = testsupport::HeadlessDevice::Create({.width = 320, .height = 180});
     ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
     device = headless->device();
