@@ -51,6 +51,8 @@ bool IsTree(const std::string& file) { return file.rfind("tree", 0) == 0; }
 struct Trunk {
   world::Vector3 foot;
   float top;
+  // The foliage as a standing cylinder round the trunk: from the leaf cards of the model.
+  float crownRadius, crownBottom;
 };
 std::vector<Trunk> Trunks() {
   const LoadedWorld& w = Loaded();
@@ -59,7 +61,19 @@ std::vector<Trunk> Trunks() {
     const world::Model& m = w.models[size_t(o.model)];
     if (!IsTree(w.map.models[size_t(o.model)].modelFile)) continue;
     world::Vector3 foot = ObjectPoint(o, m, {0, 0, 0});
-    out.push_back({foot, foot.y + o.height});
+    float scale = o.height / (m.boundsMax.y - m.boundsMin.y);
+    float radius = 0, bottom = 1e9f;
+    for (const world::Mesh& mesh : m.meshes) {
+      for (const world::FaceGroup& g : mesh.groups) {
+        if (!g.alphaPass) continue;
+        for (uint16_t c : g.corners) {
+          const world::ModelVertex& v = mesh.renderVertices[c];
+          radius = std::max(radius, std::hypot(v.x, v.z));
+          bottom = std::min(bottom, v.y);
+        }
+      }
+    }
+    out.push_back({foot, foot.y + o.height, radius * scale, foot.y + bottom * scale});
   }
   return out;
 }
@@ -87,8 +101,11 @@ TEST(CameraTracks, StayAboveTheGroundAndClearOfTrunksAndTheHouse) {
         EXPECT_LT(std::fabs(p.z), 1150.0f) << "track " << i;
         for (const Trunk& tr : trunks) {
           if (p.y > tr.top) continue;
-          ASSERT_GT(std::hypot(p.x - tr.foot.x, p.z - tr.foot.z), 40.0f)
-              << "track " << i << " passes a trunk at " << tr.foot.x << ", " << tr.foot.z;
+          float d = std::hypot(p.x - tr.foot.x, p.z - tr.foot.z);
+          ASSERT_GT(d, 40.0f) << "track " << i << " passes a trunk at " << tr.foot.x << ", " << tr.foot.z;
+          // Grazing the outermost twigs is fine, flying through the leaves is not.
+          ASSERT_FALSE(p.y > tr.crownBottom && d < 0.8f * tr.crownRadius)
+              << "track " << i << " runs through the crown of the tree at " << tr.foot.x << ", " << tr.foot.z;
         }
         // Into the house's frame: the box of the model, scaled and turned as placed.
         const float* r = house->orientation.m();
@@ -101,6 +118,30 @@ TEST(CameraTracks, StayAboveTheGroundAndClearOfTrunksAndTheHouse) {
       }
     }
     EXPECT_GE(lowest, margin) << "track " << i << " comes within " << lowest << " of the ground";
+  }
+}
+
+TEST(CreatureLoops, KeepClearOfTrunks) {
+  const LoadedWorld& w = Loaded();
+  std::vector<Trunk> trunks = Trunks();
+  for (int i = 0; i < w.tracks.trackCount; ++i) {
+    const world::Track& t = w.tracks.tracks[i];
+    if (!t.excludeFromCamera) continue;
+    for (int s = 0; s < t.segmentCount; ++s) {
+      for (int k = 0; k <= 150; ++k) {
+        world::Vector3 p = world::TrackSet::SegmentPoint(t, s, k / 150.0f);
+        for (const Trunk& tr : trunks) {
+          if (p.y > tr.top) continue;
+          float d = std::hypot(p.x - tr.foot.x, p.z - tr.foot.z);
+          // Moths may flutter under the leaves; nothing flies into the wood.
+          ASSERT_GT(d, 35.0f) << "loop " << i << " hits the trunk at " << tr.foot.x << ", " << tr.foot.z;
+          if (i == 22) {
+            ASSERT_FALSE(p.y > tr.crownBottom && d < 0.8f * tr.crownRadius)
+                << "the birds fly through the crown of the tree at " << tr.foot.x << ", " << tr.foot.z;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -236,7 +236,7 @@ void DrawTracks(Planner& pl) {
       {{900, 880, 260, 2.4, {}}, {600, 940, 240, 2.4, {}}, {280, 990, 220, 2.4, {}}, {-60, 950, 220, 2.2, {}},
        {-380, 880, 230, 2.2, {}}},
   };
-  std::vector<Waypoint> glade = Circle(20, 60, 420, 6, 200, 150, 2.2, 0.08);
+  std::vector<Waypoint> glade = Circle(150, 0, 330, 6, 200, 150, 2.2, 0.08);
   glade.push_back(glade.front());  // 23: once round the glade
 
   for (auto& way : camera) plan.tracks.push_back(CameraTrack(g, way));
@@ -262,7 +262,7 @@ void DrawTracks(Planner& pl) {
   std::vector<Waypoint> moth20 = mothLoop({-430, 0, 180}, 105, 7, 10, 75);
   std::vector<Waypoint> moth21 = mothLoop(birch, 90, 9, 80, 70);
   // 22: birds wheeling high over the valley, faster than anything else.
-  std::vector<Waypoint> birds = Circle(40, -60, 620, 9, 30, 620, 6.0, 0.12);
+  std::vector<Waypoint> birds = Circle(40, -60, 620, 9, 30, 700, 6.0, 0.12);
   for (size_t i = 0; i < birds.size(); ++i) birds[i].speed = 6.0 + 0.3 * (0.5 + 0.5 * std::sin(i * 1.7));
   for (auto* loop : {&fly18, &fly19, &moth20, &moth21, &birds}) plan.tracks.push_back(CreatureLoop(*loop));
   plan.tracks.push_back(CameraTrack(g, glade));
@@ -323,12 +323,11 @@ void PlantTrees(Planner& pl, std::vector<TreeCaster>& casters) {
     casters.push_back({base, w});
     return true;
   };
-  // Trees the tracks are drawn around: the great oak, the birch by the house, the pine over the pool.
+  // Trees the tracks are drawn around: the great oak of the west meadow and the birches by the house.
   plant(kTree400, -430, 180, 1.0, false);
   plant(kTree300, -520, -330, 0.95, false);
-  plant(kTree100, 600, 330, 1.05, false);
   plant(kTree300, -470, -700, 0.85, false);
-  int planted = 4;
+  int planted = 3;
   // Then the forest: conifers up the slopes, broadleaves lower down, birches near the water.
   std::vector<Vec3> candidates;
   for (double x = -1100; x <= 1100; x += 88)
