@@ -1,8 +1,8 @@
 // FixedFunctionShader: the GLSL that stands in for the fixed-function pipeline, generated from a small
 // key that holds every state which changes the program's code.
 //
-// The device builds a FixedFunctionKey before each draw (MakeFixedFunctionKey), looks it up in its
-// program cache and, on a miss only, generates and compiles the texts made here. State that is only a
+// The device builds a FixedFunctionKey from its state before each draw, looks it up in its program
+// cache and, on a miss only, generates and compiles the texts made here. State that is only a
 // number (matrices, colours, the alpha reference, the texture factor, fog distances) travels in
 // uniforms, so it never makes a new program. The vertex side is either generated (lighting, vertex
 // colours, texture-coordinate routing, pre-transformed positions) or, for a vertex shader, the

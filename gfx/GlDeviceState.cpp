@@ -108,7 +108,15 @@ void SetDefaultStates(GlPipelineState& s, bool zEnable) {
 HResult GlDevice::SetRenderState(RenderState state, uint32_t value) {
   if (!ValidRenderState(state)) return D3DERR_INVALIDCALL;
   pipe.renderStates[uint32_t(state)] = value;
-  ++pipe.serial;
+  // Only these reach uniforms; the rest are read at each draw, so they need no new upload.
+  switch (state) {
+    case RenderState::TextureFactor: case RenderState::AlphaRef: case RenderState::Ambient:
+    case RenderState::FogColor: case RenderState::FogStart: case RenderState::FogEnd:
+    case RenderState::FogDensity:
+      ++pipe.serial;
+      break;
+    default: break;
+  }
   return S_OK;
 }
 
