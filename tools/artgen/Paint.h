@@ -54,7 +54,7 @@ void ScaleAlpha(Image& img, const std::function<double(double u, double v)>& f);
 double DrawText(Image& img, const char* fontFile, const char* utf8, double x, double y, double size,
                 const Color& c);
 double MeasureText(const char* fontFile, const char* utf8, double size);
-// Gaussian blur of the alpha channel into a glow/shadow layer of colour c under the existing picture.
+// A Gaussian blur of the alpha channel (white, blurred alpha): the soft layer for glows and shadows.
 Image BlurredAlpha(const Image& img, double radius);
 
 extern const char* const kFontSans;

@@ -115,8 +115,9 @@ Image Water(bool sparkle) {
     if (!sparkle) {
       double n = assetkit::FbmPerlin(u * 4, v * 2, 4, 2, 5, 0.55, 221);
       double streak = assetkit::FbmPerlin(u * 2, v * 12, 2, 12, 3, 0.5, 222);
-      Color deep = Rgb(44, 78, 84), light = Rgb(104, 150, 156);
-      Color c = assetkit::Mix(deep, light, assetkit::Clamp01(0.5 + 0.8 * n + 0.3 * streak));
+      // Dark green-brown depths with the sky's blue caught on the ripples.
+      Color deep = Rgb(40, 72, 74), light = Rgb(118, 162, 184);
+      Color c = assetkit::Mix(deep, light, assetkit::Clamp01(0.45 + 0.8 * n + 0.35 * streak));
       c.a = (0.25 + 0.5 * std::pow(bank, 0.6)) * (0.9 + 0.1 * n);
       return c;
     }
