@@ -112,12 +112,41 @@ TEST(CameraTracks, StayAboveTheGroundAndClearOfTrunksAndTheHouse) {
         float dx = p.x - house->x, dy = p.y - house->y, dz = p.z - house->z;
         float scale = house->height / (hm.boundsMax.y - hm.boundsMin.y);
         float lx = (dx * r[0] + dy * r[1] + dz * r[2]) / scale, lz = (dx * r[8] + dy * r[9] + dz * r[10]) / scale;
-        float halfX = (hm.boundsMax.x - hm.boundsMin.x) / 2 + 15, halfZ = (hm.boundsMax.z - hm.boundsMin.z) / 2 + 15;
-        bool inside = std::fabs(lx) < halfX && std::fabs(lz) < halfZ && dy < house->height / 2 + 15;
-        ASSERT_FALSE(inside) << "track " << i << " runs through the house";
+        // Not only outside the house: far enough that it does not fill the whole picture.
+        float halfX = (hm.boundsMax.x - hm.boundsMin.x) / 2 + 50, halfZ = (hm.boundsMax.z - hm.boundsMin.z) / 2 + 50;
+        bool inside = std::fabs(lx) < halfX && std::fabs(lz) < halfZ && dy < house->height / 2 + 50;
+        ASSERT_FALSE(inside) << "track " << i << " runs through or against the house";
       }
     }
     EXPECT_GE(lowest, margin) << "track " << i << " comes within " << lowest << " of the ground";
+  }
+}
+
+TEST(CameraTracks, NeverFaceTheRimFromClose) {
+  const LoadedWorld& w = Loaded();
+  const float rim = w.terrain.sizeX / 2 - 45;  // where the strips of distant trees stand
+  for (int i = 0; i < w.tracks.trackCount; ++i) {
+    const world::Track& t = w.tracks.tracks[i];
+    if (t.excludeFromCamera) continue;
+    for (int s = 0; s < t.segmentCount; ++s) {
+      const world::TrackKey& start = t.keys[3 * s];
+      for (int k = 0; k < 100; ++k) {
+        world::Vector3 p = world::TrackSet::SegmentPoint(t, s, k / 100.0f);
+        world::Vector3 q = world::TrackSet::SegmentPoint(t, s, (k + 1) / 100.0f);
+        // The camera faces along the path, or at the segment's target.
+        float dx = q.x - p.x, dz = q.z - p.z;
+        if (start.hasTarget) dx = start.target.x - p.x, dz = start.target.z - p.z;
+        float len = std::hypot(dx, dz);
+        if (len < 1e-3f) continue;
+        dx /= len, dz /= len;
+        float ahead = 1e9f;
+        if (dx > 0) ahead = std::min(ahead, (rim - p.x) / dx);
+        if (dx < 0) ahead = std::min(ahead, (-rim - p.x) / dx);
+        if (dz > 0) ahead = std::min(ahead, (rim - p.z) / dz);
+        if (dz < 0) ahead = std::min(ahead, (-rim - p.z) / dz);
+        ASSERT_GT(ahead, 400.0f) << "track " << i << " looks at the edge of the world from " << p.x << ", " << p.z;
+      }
+    }
   }
 }
 
