@@ -65,7 +65,7 @@ std::string WriteArchive(const std::vector<PackEntry>& entries, const PackOption
     const bool solidEntry = options.solid && compress && continues;
     packed.clear();
     if (compress) encoder->Encode(e.data.data(), e.data.size(), solidEntry, &packed);
-    continues = compress;
+    continues = compress && encoder->CanContinue();
     const std::vector<uint8_t>& payload = compress ? packed : e.data;
     const uint8_t method = uint8_t(media::kMethodStored + (compress ? options.method : 0));
     if (payload.size() > 0xFFFFFFFFu) return "packed data too large for the archive format: " + e.name;

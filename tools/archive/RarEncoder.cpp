@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -26,7 +27,12 @@ constexpr uint32_t kDistanceSymbols = 48;
 constexpr uint32_t kRepeatSymbols = 28;
 constexpr uint32_t kTableSize = kMainSymbols + kDistanceSymbols + kRepeatSymbols;
 constexpr uint32_t kBitLengthSymbols = 19;
+constexpr uint32_t kAudioSymbols = 257;
+constexpr uint32_t kMaxChannels = 4;
+constexpr uint32_t kAudioTableSize = kAudioSymbols * kMaxChannels;
 constexpr uint32_t kNewTables = 269;
+constexpr uint32_t kNewTablesAudio = 256;
+constexpr size_t kAudioBlock = 32768;
 constexpr uint32_t kRepeatLast = 256;
 
 constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10,  12,  14,  16,  20,
@@ -125,7 +131,9 @@ struct RarEncoder::Impl {
   uint32_t oldCount = 0;
   uint32_t lastDistance = 0;
   uint32_t lastLength = 0;
-  uint8_t previousLengths[kTableSize] = {};
+  uint8_t previousLengths[kAudioTableSize] = {};
+  uint32_t previousSize = 0;      // size and kind of the table the decoder holds, 0 for none
+  uint32_t previousChannels = 0;  // 0 for LZ tables
   bool haveTables = false;
   uint8_t lengths[kTableSize] = {};
   uint16_t codes[kTableSize] = {};
@@ -137,6 +145,7 @@ struct RarEncoder::Impl {
   std::vector<uint32_t> chain = std::vector<uint32_t>(kWindow);
   std::vector<uint32_t> pairHead = std::vector<uint32_t>(65536);
   std::vector<Token> tokens;
+  bool continuable = true;  // whether the next entry may continue this one's stream
 
   void Reset() {
     std::memset(oldDistances, 0, sizeof(oldDistances));
@@ -144,6 +153,8 @@ struct RarEncoder::Impl {
     lastDistance = 0;
     lastLength = 0;
     std::memset(previousLengths, 0, sizeof(previousLengths));
+    previousSize = 0;
+    previousChannels = 0;
     std::memset(lengths, 0, sizeof(lengths));
     haveTables = false;
     history.clear();
@@ -296,12 +307,12 @@ struct RarEncoder::Impl {
 
   // The table description: lengths run-length coded over the bit-length alphabet, as deltas on the
   // previous table when keep is set.
-  void LengthSymbols(const uint8_t* table, bool keep, std::vector<LengthSymbol>* out) const {
+  void LengthSymbols(const uint8_t* table, uint32_t size, bool keep, std::vector<LengthSymbol>* out) const {
     out->clear();
-    for (uint32_t i = 0; i < kTableSize;) {
+    for (uint32_t i = 0; i < size;) {
       const uint8_t l = table[i];
       uint32_t run = 1;
-      while (i + run < kTableSize && table[i + run] == l) ++run;
+      while (i + run < size && table[i + run] == l) ++run;
       if (l == 0 && run >= 11) {
         const uint32_t n = std::min(run, 138u);
         out->push_back({18, 7, uint8_t(n - 11)});
@@ -328,18 +339,31 @@ struct RarEncoder::Impl {
     uint64_t bits = 0;
   };
 
-  void PlanTable(const uint8_t* table, bool keep, TablePlan* plan) const {
+  // channels 0 plans LZ tables, 1 to 4 audio tables.
+  void PlanTable(const uint8_t* table, uint32_t size, uint32_t channels, bool keep, TablePlan* plan) const {
     plan->keep = keep;
-    LengthSymbols(table, keep, &plan->symbols);
+    LengthSymbols(table, size, keep, &plan->symbols);
     uint32_t freq[kBitLengthSymbols] = {};
     for (const LengthSymbol& s : plan->symbols) freq[s.symbol]++;
     BuildCodeLengths(freq, kBitLengthSymbols, kMaxCodeLength, plan->lengths);
-    plan->bits = 2 + 4 * kBitLengthSymbols;
+    plan->bits = 2 + (channels > 0 ? 2 : 0) + 4 * kBitLengthSymbols;
     for (const LengthSymbol& s : plan->symbols) plan->bits += plan->lengths[s.symbol] + s.bits;
   }
 
-  void WriteTable(BitWriter* w, const uint8_t* table, const TablePlan& plan) {
-    w->Write(plan.keep ? 1 : 0, 2);  // LZ mode; keep or clear the previous lengths
+  // The cheaper of the plain and the delta description; deltas only on a table of the same shape.
+  void PlanBestTable(const uint8_t* table, uint32_t size, uint32_t channels, TablePlan* plan) const {
+    PlanTable(table, size, channels, false, plan);
+    if (previousSize == size && previousChannels == channels) {
+      TablePlan delta;
+      PlanTable(table, size, channels, true, &delta);
+      if (delta.bits < plan->bits) *plan = std::move(delta);
+    }
+  }
+
+  void WriteDescription(BitWriter* w, const uint8_t* table, uint32_t size, uint32_t channels, const TablePlan& plan) {
+    w->Write(channels > 0 ? 1 : 0, 1);
+    w->Write(plan.keep ? 1 : 0, 1);
+    if (channels > 0) w->Write(channels - 1, 2);
     for (uint8_t l : plan.lengths) w->Write(l, 4);
     uint16_t bitCodes[kBitLengthSymbols];
     AssignCanonicalCodes(plan.lengths, kBitLengthSymbols, bitCodes);
@@ -347,7 +371,15 @@ struct RarEncoder::Impl {
       w->Write(bitCodes[s.symbol], plan.lengths[s.symbol]);
       w->Write(s.extra, s.bits);
     }
-    std::memcpy(previousLengths, table, kTableSize);
+    // The decoder keeps all its lengths; those past this table's size are zero.
+    std::memset(previousLengths, 0, sizeof(previousLengths));
+    std::memcpy(previousLengths, table, size);
+    previousSize = size;
+    previousChannels = channels;
+  }
+
+  void WriteTable(BitWriter* w, const uint8_t* table, const TablePlan& plan) {
+    WriteDescription(w, table, kTableSize, 0, plan);
     std::memcpy(lengths, table, kTableSize);
     AssignCanonicalCodes(lengths, kMainSymbols, codes);
     AssignCanonicalCodes(lengths + kMainSymbols, kDistanceSymbols, codes + kMainSymbols);
@@ -357,10 +389,9 @@ struct RarEncoder::Impl {
 
   // Plans the cheaper table description for a table and writes it.
   void WriteBestTable(BitWriter* w, const uint8_t* table) {
-    TablePlan plain, delta;
-    PlanTable(table, false, &plain);
-    PlanTable(table, true, &delta);
-    WriteTable(w, table, delta.bits < plain.bits ? delta : plain);
+    TablePlan plan;
+    PlanBestTable(table, kTableSize, 0, &plan);
+    WriteTable(w, table, plan);
   }
 
   void FlushBlock(BitWriter* w) {
@@ -389,10 +420,8 @@ struct RarEncoder::Impl {
       if (haveTables) w->Write(codes[kNewTables], lengths[kNewTables]);
       WriteBestTable(w, fresh);
     } else {
-      TablePlan plain, delta;
-      PlanTable(fresh, false, &plain);
-      PlanTable(fresh, true, &delta);
-      const TablePlan& plan = delta.bits < plain.bits ? delta : plain;
+      TablePlan plan;
+      PlanBestTable(fresh, kTableSize, 0, &plan);
       if (freshBits + plan.bits + lengths[kNewTables] < currentBits) {
         w->Write(codes[kNewTables], lengths[kNewTables]);
         WriteTable(w, fresh, plan);
@@ -424,7 +453,7 @@ struct RarEncoder::Impl {
   // least five unread bytes remain, so they change nothing else.
   static void PadStream(std::vector<uint8_t>* out) { out->insert(out->end(), 2, 0); }
 
-  void Encode(const uint8_t* data, size_t size, bool solid, std::vector<uint8_t>* out) {
+  void EncodeLz(const uint8_t* data, size_t size, bool solid, std::vector<uint8_t>* out) {
     if (!solid) Reset();
     BitWriter w(out);
     if (size == 0) return;  // the writer stores empty entries; an empty stream needs no tables
@@ -472,6 +501,131 @@ struct RarEncoder::Impl {
     const size_t keep = std::min<size_t>(buffer.size(), kWindow);
     history.assign(buffer.end() - keep, buffer.end());
   }
+  // The decoder's predictor run forwards: the delta that makes it produce b, and its state after it.
+  struct Predictor {
+    int k[5] = {};
+    int d1 = 0, d2 = 0, d3 = 0, d4 = 0;
+    int lastDelta = 0;
+    uint32_t sums[11] = {};
+    uint32_t count = 0;
+    int lastByte = 0;
+  };
+
+  static uint8_t AudioDelta(Predictor* v, int* channelDelta, uint8_t b) {
+    v->count++;
+    v->d4 = v->d3;
+    v->d3 = v->d2;
+    v->d2 = v->lastDelta - v->d1;
+    v->d1 = v->lastDelta;
+    const int prediction = ((8 * v->lastByte + v->k[0] * v->d1 + v->k[1] * v->d2 + v->k[2] * v->d3 +
+                             v->k[3] * v->d4 + v->k[4] * *channelDelta) >> 3) & 0xFF;
+    const uint8_t delta = uint8_t(prediction - b);
+    const int e = int(int8_t(delta)) * 8;
+    const int probes[11] = {e,        e - v->d1, e + v->d1, e - v->d2,        e + v->d2,       e - v->d3,
+                            e + v->d3, e - v->d4, e + v->d4, e - *channelDelta, e + *channelDelta};
+    for (int i = 0; i < 11; ++i) v->sums[i] += uint32_t(std::abs(probes[i]));
+    *channelDelta = v->lastDelta = int(int8_t(uint8_t(b - v->lastByte)));
+    v->lastByte = b;
+    if ((v->count & 31) == 0) {
+      uint32_t smallest = v->sums[0];
+      int which = 0;
+      for (int i = 1; i < 11; ++i) {
+        if (v->sums[i] < smallest) {
+          smallest = v->sums[i];
+          which = i;
+        }
+      }
+      std::fill(std::begin(v->sums), std::end(v->sums), 0u);
+      if (which > 0) {
+        int& k = v->k[(which - 1) / 2];
+        if (which & 1) {
+          if (k >= -16) --k;
+        } else if (k < 16) {
+          ++k;
+        }
+      }
+    }
+    return delta;
+  }
+
+  // The whole entry in audio mode with `channels` interleaved byte channels, from a cleared decoder.
+  void EncodeAudio(const uint8_t* data, size_t size, uint32_t channels, std::vector<uint8_t>* out) {
+    Reset();
+    Predictor predictors[kMaxChannels];
+    int channelDelta = 0;
+    std::vector<uint8_t> deltas(size);
+    for (size_t i = 0; i < size; ++i) deltas[i] = AudioDelta(&predictors[i % channels], &channelDelta, data[i]);
+    BitWriter w(out);
+    const uint32_t tableSize = kAudioSymbols * channels;
+    uint8_t current[kAudioTableSize] = {};
+    uint16_t currentCodes[kAudioTableSize] = {};
+    bool have = false;
+    for (size_t start = 0; start < size; start += kAudioBlock) {
+      const size_t stop = std::min(size, start + kAudioBlock);
+      uint32_t freq[kAudioTableSize] = {};
+      for (size_t i = start; i < stop; ++i) freq[(i % channels) * kAudioSymbols + deltas[i]]++;
+      uint8_t fresh[kAudioTableSize] = {};
+      for (uint32_t c = 0; c < channels; ++c) {
+        uint32_t* f = freq + c * kAudioSymbols;
+        f[kNewTablesAudio] = std::max(f[kNewTablesAudio], 1u);
+        BuildCodeLengths(f, kAudioSymbols, kMaxCodeLength, fresh + c * kAudioSymbols);
+      }
+      uint64_t freshBits = 0, currentBits = 0;
+      bool covered = have;
+      for (uint32_t i = 0; i < tableSize; ++i) {
+        if (i % kAudioSymbols == kNewTablesAudio) continue;
+        freshBits += uint64_t(freq[i]) * fresh[i];
+        currentBits += uint64_t(freq[i]) * current[i];
+        if (freq[i] > 0 && current[i] == 0) covered = false;
+      }
+      TablePlan plan;
+      PlanBestTable(fresh, tableSize, channels, &plan);
+      const uint32_t escape = uint32_t(start % channels) * kAudioSymbols + kNewTablesAudio;
+      if (!have || !covered || freshBits + plan.bits + current[escape] < currentBits) {
+        if (have) w.Write(currentCodes[escape], current[escape]);
+        WriteDescription(&w, fresh, tableSize, channels, plan);
+        std::memcpy(current, fresh, tableSize);
+        for (uint32_t c = 0; c < channels; ++c)
+          AssignCanonicalCodes(current + c * kAudioSymbols, kAudioSymbols, currentCodes + c * kAudioSymbols);
+        have = true;
+      }
+      for (size_t i = start; i < stop; ++i) {
+        const uint32_t symbol = uint32_t(i % channels) * kAudioSymbols + deltas[i];
+        w.Write(currentCodes[symbol], current[symbol]);
+      }
+    }
+    w.Finish();
+    PadStream(out);
+  }
+
+  static bool LooksLikeWave(const uint8_t* data, size_t size) {
+    return size >= 44 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0;
+  }
+
+  // Sampled sound is also tried in audio mode with one to four byte channels; the smallest stream wins.
+  // An audio entry leaves the decoder in audio mode, so the entry after it starts afresh.
+  void Encode(const uint8_t* data, size_t size, bool solid, std::vector<uint8_t>* out) {
+    continuable = true;
+    if (solid || !LooksLikeWave(data, size)) {
+      EncodeLz(data, size, solid, out);
+      return;
+    }
+    std::vector<uint8_t> best, candidate;
+    for (uint32_t channels = 1; channels <= kMaxChannels; ++channels) {
+      candidate.clear();
+      EncodeAudio(data, size, channels, &candidate);
+      if (best.empty() || candidate.size() < best.size()) best.swap(candidate);
+    }
+    candidate.clear();
+    EncodeLz(data, size, false, &candidate);
+    if (candidate.size() <= best.size()) {
+      out->insert(out->end(), candidate.begin(), candidate.end());
+    } else {
+      out->insert(out->end(), best.begin(), best.end());
+      continuable = false;
+    }
+  }
+
 };
 
 RarEncoder::RarEncoder(int level) : impl_(new Impl) {
@@ -484,5 +638,7 @@ RarEncoder::~RarEncoder() { delete impl_; }
 void RarEncoder::Encode(const uint8_t* data, size_t size, bool solid, std::vector<uint8_t>* out) {
   impl_->Encode(data, size, solid, out);
 }
+
+bool RarEncoder::CanContinue() const { return impl_->continuable; }
 
 }  // namespace archive
