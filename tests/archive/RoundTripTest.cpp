@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <random>
 
 #include "media/ArchiveReader.h"
@@ -74,6 +75,18 @@ std::vector<uint8_t> Wrapping() {
   return out;
 }
 
+// A RIFF WAVE file whose samples interleave `channels` smooth byte signals of different pitch.
+std::vector<uint8_t> Wave(uint32_t channels, size_t frames) {
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                              16, 0, 0, 0, 1, 0, uint8_t(channels), 0, 0x22, 0x56, 0, 0, 0, 0, 0, 0,
+                              uint8_t(channels), 0, 8, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+  std::mt19937 rng(channels);
+  for (size_t f = 0; f < frames; ++f)
+    for (uint32_t c = 0; c < channels; ++c)
+      out.push_back(uint8_t(128 + 90 * std::sin(double(f) * 0.01 * (c + 1) + c) + int(rng() % 7) - 3));
+  return out;
+}
+
 std::vector<PackEntry> Corpus() {
   std::vector<PackEntry> entries = {
       {"Data\\Cam_Tracks.evd", Binary(20000, 1)},
@@ -84,6 +97,7 @@ std::vector<PackEntry> Corpus() {
       {"shaders\\River.vsh", Text(5000, 3)},
       {"texture\\wrap.bin", Wrapping()},
       {"zz\\text.txt", Text(150000, 4)},
+      {"sound\\stereo.wav", Wave(2, 40000)},
   };
   for (int i = 0; i < 30; ++i) entries.push_back({"many\\f" + std::to_string(100 + i), Text(50 + i * 37, 100 + i)});
   std::sort(entries.begin(), entries.end(), [](const PackEntry& a, const PackEntry& b) { return a.name < b.name; });
@@ -110,7 +124,7 @@ TEST_P(RoundTrip, EveryEntryComesBackWhole) {
     uint8_t* data = nullptr;
     uint32_t size = 0;
     ASSERT_EQ(media::ExtractEntry(&data, &size, it->name.c_str(), &blob, nullptr), 1) << it->name;
-    EXPECT_TRUE(size == it->data.size() && std::memcmp(data, it->data.data(), size) == 0) << it->name;
+    EXPECT_TRUE(size == it->data.size() && (size == 0 || std::memcmp(data, it->data.data(), size) == 0)) << it->name;
     std::free(data);
   }
   // The method byte is the one asked for, and compressed entries come out smaller where they can.
@@ -135,6 +149,33 @@ INSTANTIATE_TEST_SUITE_P(Methods, RoundTrip,
                          [](const ::testing::TestParamInfo<Mode>& info) {
                            return "Method" + std::to_string(info.param.method) + (info.param.solid ? "Solid" : "");
                          });
+
+// Sampled sound goes out in audio mode with the channel count that fits it, and comes back whole.
+TEST(RoundTrip, SoundInAudioModeWithOneToFourChannels) {
+  for (uint32_t channels = 1; channels <= 4; ++channels) {
+    const std::vector<PackEntry> entries = {{"a.wav", Wave(channels, 30000)}, {"b.txt", Text(3000, 5)}};
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(archive::WriteArchive(entries, archive::PackOptions{3, true}, &bytes), "");
+    media::ResourceBlob blob = BlobOf(bytes);
+    media::ArchiveWalk walk(blob);
+    ASSERT_TRUE(walk.ReadArchiveHeader());
+    media::ArchiveEntry e;
+    ASSERT_EQ(walk.Next(&e), media::WalkResult::Entry);
+    const uint8_t header = bytes[e.dataStart];
+    EXPECT_EQ(header & 0x80, 0x80) << channels << " channels: not in audio mode";
+    EXPECT_EQ(((header >> 4) & 3) + 1u, channels);
+    EXPECT_LT(e.packedSize, e.unpackedSize / 2);
+    ASSERT_EQ(walk.Next(&e), media::WalkResult::Entry);
+    EXPECT_FALSE(e.IsSolid()) << "the entry after a sound starts its own stream";
+    for (const PackEntry& entry : entries) {
+      uint8_t* data = nullptr;
+      uint32_t size = 0;
+      ASSERT_EQ(media::ExtractEntry(&data, &size, entry.name.c_str(), &blob, nullptr), 1) << channels;
+      EXPECT_TRUE(size == entry.data.size() && (size == 0 || std::memcmp(data, entry.data.data(), size) == 0)) << channels;
+      std::free(data);
+    }
+  }
+}
 
 TEST(RoundTrip, HigherMethodsAreNotLarger) {
   const std::vector<PackEntry> corpus = {{"text", Text(300000, 9)}, {"binary", Binary(200000, 10)}};
