@@ -124,7 +124,7 @@ TEST(CameraTracks, StayAboveTheGroundAndClearOfTrunksAndTheHouse) {
 
 TEST(CameraTracks, NeverFaceTheRimFromClose) {
   const LoadedWorld& w = Loaded();
-  const float rim = w.terrain.sizeX / 2 - 45;  // where the strips of distant trees stand
+  const float rim = w.terrain.sizeX / 2 - 30;  // where the strips of distant trees stand
   for (int i = 0; i < w.tracks.trackCount; ++i) {
     const world::Track& t = w.tracks.tracks[i];
     if (t.excludeFromCamera) continue;

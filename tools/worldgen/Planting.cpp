@@ -166,7 +166,7 @@ void RimCards(Planner& pl) {
   const TerrainGrid& g = plan.terrain;
   assetkit::Rng rng(7001);
   constexpr int kCards = 24;
-  const double inset = 45;
+  const double inset = 30;
   const double side = kTerrainSize - 2 * inset;
   for (int i = 0; i < kCards; ++i) {
     double t = (i + 0.5) * 4 * side / kCards;

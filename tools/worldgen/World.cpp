@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
 
 #include "tools/assetkit/ImageWriters.h"
-#include "tools/assetkit/Rng.h"
 #include "tools/worldgen/ByteWriter.h"
 #include "tools/worldgen/GrassPlan.h"
 #include "tools/worldgen/LightMap.h"
