@@ -224,7 +224,12 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   // 10. The sun (CreateSunQuad, LoadSunTextures, direction yaw 225, pitch 20, distance 100) plugs in here.
   log.Write("Sun Loaded.");
 
-  // 11. "Data/SkyBox.esb": BuildSkyBox, LoadSkyBox and LoadSkyTextures plug in here.
+  // 11. The sky box.
+  if (assets.Extract("Data/SkyBox.esb", &file)) {
+    skyBox.BuildSkyBox(d);
+    skyBox.LoadSkyBox(file);
+    skyBox.LoadSkyTextures(assets);
+  }
   log.Write("SkyBox Loaded.");
 
   // 12. The camera at the start of the current track.
@@ -342,7 +347,8 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   d->SetRenderState(RenderState::FogEnable, gfx::kFalse);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
 
-  // 2. DrawSkyBox (set 0) plugs in here.
+  // 2.
+  skyBox.DrawSkyBox(d, 0);
 
   // 3. DrawSun (brightness 1.0) plugs in here; it decides sunVisible.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);

@@ -22,6 +22,7 @@
 #include "scene/CutTransition.h"
 #include "scene/SceneRandom.h"
 #include "scene/SceneTimers.h"
+#include "scene/SkyBox.h"
 #include "scene/SmokeSystem.h"
 #include "world/Frustum.h"
 #include "world/ObjectMap.h"
@@ -57,7 +58,7 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   // --- Scene members, in order ------------------------------------------------------------------
   SmokeSystem smoke;
   // Sun (sun sprite, visibility, light shafts) plugs in here.
-  // SkyBox plugs in here.
+  SkyBox skyBox;
   CutTransition transition;
   // River plugs in here.
   world::ObjectMap objectMap;
