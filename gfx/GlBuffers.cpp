@@ -63,7 +63,10 @@ GlVertexBuffer::GlVertexBuffer(GlDevice* device, uint32_t length, uint32_t usage
   device_->AddRef();
 }
 
-GlVertexBuffer::~GlVertexBuffer() { device_->Release(); }
+GlVertexBuffer::~GlVertexBuffer() {
+  PipelineForget(*device_, static_cast<VertexBuffer*>(this));
+  device_->Release();
+}
 
 HResult GlVertexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t) {
   return store_.Lock(offset, size, data);
@@ -84,7 +87,10 @@ GlIndexBuffer::GlIndexBuffer(GlDevice* device, uint32_t length, uint32_t usage, 
   device_->AddRef();
 }
 
-GlIndexBuffer::~GlIndexBuffer() { device_->Release(); }
+GlIndexBuffer::~GlIndexBuffer() {
+  PipelineForget(*device_, static_cast<IndexBuffer*>(this));
+  device_->Release();
+}
 
 HResult GlIndexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t) {
   return store_.Lock(offset, size, data);

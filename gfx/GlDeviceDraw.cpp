@@ -398,16 +398,12 @@ bool Prepare(GlDevice& device, uintptr_t streamOffset) {
 
 HResult GlDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) {
   if (stream != 0) return D3DERR_INVALIDCALL;
-  if (buffer) buffer->AddRef();
-  SafeRelease(pipe.stream0);
   pipe.stream0 = buffer;
   pipe.stream0Stride = stride;
   return S_OK;
 }
 
 HResult GlDevice::SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) {
-  if (buffer) buffer->AddRef();
-  SafeRelease(pipe.indices);
   pipe.indices = buffer;
   pipe.baseVertexIndex = baseVertexIndex;
   return S_OK;

@@ -21,8 +21,7 @@ HResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels
 
 HResult GlDevice::SetTexture(uint32_t stage, Texture* texture) {
   if (stage >= kMaxTextureStages) return D3DERR_INVALIDCALL;
-  if (texture) texture->AddRef();
-  SafeRelease(pipe.textures[stage]);
+  // Bindings are weak (see GlPipelineState): a texture unbinds itself when it dies.
   pipe.textures[stage] = texture;
   return S_OK;
 }

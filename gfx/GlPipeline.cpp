@@ -19,9 +19,9 @@ void BindBackBuffer(GlDevice& device) {
 }
 
 void ReleaseBindings(GlPipelineState& pipe) {
-  for (Texture*& t : pipe.textures) SafeRelease(t);
-  SafeRelease(pipe.stream0);
-  SafeRelease(pipe.indices);
+  pipe.textures.fill(nullptr);
+  pipe.stream0 = nullptr;
+  pipe.indices = nullptr;
 }
 }  // namespace
 
@@ -56,6 +56,14 @@ void PipelineDestroy(GlDevice& device) {
   pipe.samplers.fill(0);
   pipe.targetFramebuffer = 0;
   for (GlVertexShader& s : pipe.shaders) s = GlVertexShader{};
+}
+
+void PipelineForget(GlDevice& device, const void* resource) {
+  GlPipelineState& pipe = device.pipe;
+  for (Texture*& t : pipe.textures)
+    if (t == resource) t = nullptr;
+  if (pipe.stream0 == resource) pipe.stream0 = nullptr;
+  if (pipe.indices == resource) pipe.indices = nullptr;
 }
 
 // Draws set every piece of GL state they depend on, so there is nothing remembered to forget.

@@ -52,7 +52,9 @@ struct GlPipelineState {
   std::array<int32_t, kMaxActiveLights> lightEnabled{};
   Viewport viewport;
 
-  // Bound objects hold one reference each.
+  // Bound textures and buffers are weak: they hold no reference, because each of them holds one on
+  // the device, and a binding that held them would keep a device and its resources alive forever.
+  // Instead a texture or buffer clears its bindings when it dies (PipelineForget).
   std::array<Texture*, kMaxTextureStages> textures{};
   VertexBuffer* stream0 = nullptr;
   uint32_t stream0Stride = 0;
@@ -92,5 +94,7 @@ void PipelineDestroy(GlDevice& device);
 // The core changed GL state behind the pipeline's back (Present, Clear, read-back): program, vertex
 // array, framebuffer, viewport, scissor, enables, masks, textures and samplers of units 0 and 1.
 void PipelineForgetGlState(GlDevice& device);
+// A texture or buffer is going: every binding to it is cleared.
+void PipelineForget(GlDevice& device, const void* resource);
 
 }  // namespace gfx

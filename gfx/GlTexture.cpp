@@ -72,6 +72,7 @@ GlTexture::GlTexture(GlDevice* device, uint32_t width, uint32_t height, uint32_t
 }
 
 GlTexture::~GlTexture() {
+  PipelineForget(*device_, static_cast<Texture*>(this));
   if (name_) {
     device_->MakeCurrent();
     device_->core.gl.DeleteTextures(1, &name_);

@@ -166,3 +166,29 @@ TEST_F(StateTest, DepthTestAndWritesWithLessEqual) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace gfx {
+namespace {
+
+TEST_F(StateTest, ReleasedResourcesUnbindThemselves) {
+  Texture* t = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), S_OK);
+  RhwVertex q[4];
+  Quad(q, 0, 0, 64, 64, 0xFF00FF00);
+  VertexBuffer* vb = Buffer(q, kFvf);
+  device->SetTexture(0, t);
+  device->SetStreamSource(0, vb, sizeof(RhwVertex));
+  t->Release();
+  vb->Release();
+  Texture* bound = reinterpret_cast<Texture*>(1);
+  device->GetTexture(0, &bound);
+  EXPECT_EQ(bound, nullptr);
+  device->BeginScene();
+  device->SetVertexShader(kFvf);
+  // No stream any more: nothing is drawn, nothing is read from freed memory.
+  EXPECT_EQ(device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), D3DERR_INVALIDCALL);
+  device->EndScene();
+}
+
+}  // namespace
+}  // namespace gfx
