@@ -6,7 +6,9 @@
 //   scene_bench [--benchmark_filter=...]      prints load time and resident memory first
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -62,18 +64,29 @@ void BM_UpdateFrame(benchmark::State& state) {
 
 void BM_RenderFrame(benchmark::State& state) {
   const double reference = ReferenceFrameSeconds();
-  uint64_t draws = 0;
+  uint64_t draws = 0, fewest = UINT64_MAX, most = 0;
+  double updating = 0;
   auto start = Clock::now();
   for (auto _ : state) {
     bench->device->draws = 0;
     bench->app->RenderFrame(bench->device.get());
     draws += bench->device->draws;
-    // Keep the camera moving so that frames differ as they do in a run.
-    bench->clock.Advance(16);
-    bench->app->UpdateFrame(bench->device.get(), 16.0f);
+    fewest = std::min(fewest, bench->device->draws);
+    most = std::max(most, bench->device->draws);
+    // A quarter of a second between drawn frames, so that the frames sample many camera positions.
+    state.PauseTiming();
+    auto updateStart = Clock::now();
+    for (int i = 0; i < 15; ++i) {
+      bench->clock.Advance(16);
+      bench->app->UpdateFrame(bench->device.get(), 16.0f);
+    }
+    updating += std::chrono::duration<double>(Clock::now() - updateStart).count();
+    state.ResumeTiming();
   }
-  double perFrame = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
+  double perFrame = (std::chrono::duration<double>(Clock::now() - start).count() - updating) / double(state.iterations());
   state.counters["draws_per_frame"] = double(draws) / double(state.iterations());
+  state.counters["draws_fewest"] = double(fewest);
+  state.counters["draws_most"] = double(most);
   state.counters["x_reference_frame"] = perFrame / reference;
 }
 
