@@ -158,7 +158,7 @@ TEST_F(CameraDirectorTest, NoShotsKeepsTheCameraStill) {
   EXPECT_FLOAT_EQ(director.cameraYaw, 30);
   // Tracks that cannot move (fewer than four keys) make no shots either.
   TrackImage image(1);
-  image.Track(std::vector<KeySpec>(3, Key({1, 2, 3})));
+  image.Track(std::vector<KeyDesc>(3, Key({1, 2, 3})));
   ASSERT_TRUE(tracks->LoadTracks(image.bytes));
   director.StartUp();
   EXPECT_EQ(director.shotCount, 0);

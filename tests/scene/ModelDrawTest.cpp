@@ -27,7 +27,7 @@ class ModelDraw : public ::testing::Test {
     media::textureTable.SetTextureDevice(headless->direct3D(), device.get(), headless->params().BackBufferFormat, 0);
     media::bufferPool.SetBufferDevice(device.get(), 0);
     // Mesh 0: two bark groups, then a leaf group (alpha pass). Mesh 1: far away, one bark group.
-    MeshSpec near = Quad(0, 1);
+    MeshDesc near = Quad(0, 1);
     near.groups.push_back(near.groups[0]);
     near.groups.push_back(near.groups[0]);
     near.groups[2].material = 1;

@@ -63,7 +63,7 @@ TEST_F(ModelAnimationTest, ClockWrapsIntoTheClip) {
 }
 
 TEST_F(ModelAnimationTest, SkinningWeighsInfluencesAndKeepsUnboundVertices) {
-  MeshSpec mesh = Quad(0, 1);
+  MeshDesc mesh = Quad(0, 1);
   // Vertex 0: two influences, 0.75 on bone 0 and 0.25 on bone 1, each at its own bone-space point.
   mesh.vertices[0].influences = {{0, 0.75f, 1, 0, 0}, {1, 0.25f, 0, 2, 0}};
   mesh.vertices[0].normals = {{0, 0, 1}};

@@ -30,7 +30,7 @@ class Bytes {
   std::vector<uint8_t> data;
 };
 
-struct VertexSpec {
+struct VertexDesc {
   float x = 0, y = 0, z = 0;
   struct Inf { int32_t bone; float weight; float x, y, z; };
   std::vector<Inf> influences;
@@ -39,19 +39,19 @@ struct VertexSpec {
   std::vector<std::array<float, 2>> uvs = {{0, 0}};
 };
 
-struct GroupSpec {
+struct GroupDesc {
   int32_t material = 0;
   std::vector<uint32_t> vertices;  // 3 per triangle
   std::vector<uint32_t> normals;   // 3 per triangle; empty = all 0
   std::vector<uint32_t> uvs;       // channel 0; empty = all 0
 };
 
-struct MeshSpec {
-  std::vector<VertexSpec> vertices;
-  std::vector<GroupSpec> groups;
+struct MeshDesc {
+  std::vector<VertexDesc> vertices;
+  std::vector<GroupDesc> groups;
 };
 
-inline void PutVertex(Bytes& b, const VertexSpec& v) {
+inline void PutVertex(Bytes& b, const VertexDesc& v) {
   b.V3(v.x, v.y, v.z).U32(uint32_t(v.influences.size()));
   for (const auto& i : v.influences) b.I32(i.bone).F(i.weight).V3(i.x, i.y, i.z);
   b.U32(uint32_t(v.normals.size()));
@@ -64,7 +64,7 @@ inline void PutVertex(Bytes& b, const VertexSpec& v) {
 }
 
 inline std::vector<uint8_t> ModelImage(const std::vector<std::string>& textures,
-                                       const std::vector<MeshSpec>& meshes, int bones = 0,
+                                       const std::vector<MeshDesc>& meshes, int bones = 0,
                                        uint16_t version = 0x0300) {
   Bytes b;
   b.data = {'e', 'm', 'd', 0};
@@ -76,11 +76,11 @@ inline std::vector<uint8_t> ModelImage(const std::vector<std::string>& textures,
   b.U32(uint32_t(bones));
   for (int i = 0; i < bones; ++i) b.Str("bone" + std::to_string(i)).I32(i - 1);
   b.U32(uint32_t(meshes.size()));
-  for (const MeshSpec& m : meshes) {
+  for (const MeshDesc& m : meshes) {
     b.Str("mesh").U32(uint32_t(m.vertices.size()));
-    for (const VertexSpec& v : m.vertices) PutVertex(b, v);
+    for (const VertexDesc& v : m.vertices) PutVertex(b, v);
     b.U32(uint32_t(m.groups.size()));
-    for (const GroupSpec& g : m.groups) {
+    for (const GroupDesc& g : m.groups) {
       uint32_t n = uint32_t(g.vertices.size() / 3);
       b.I32(g.material).U32(n);
       for (uint32_t i : g.vertices) b.U32(i);
@@ -93,16 +93,16 @@ inline std::vector<uint8_t> ModelImage(const std::vector<std::string>& textures,
 }
 
 // A quad of 4 vertices (two triangles) spanning x and y from lo to hi at z.
-inline MeshSpec Quad(float lo, float hi, float z = 0, int32_t material = 0) {
-  MeshSpec m;
+inline MeshDesc Quad(float lo, float hi, float z = 0, int32_t material = 0) {
+  MeshDesc m;
   for (float y : {lo, hi}) {
     for (float x : {lo, hi}) {
-      VertexSpec v;
+      VertexDesc v;
       v.x = x, v.y = y, v.z = z;
       m.vertices.push_back(v);
     }
   }
-  GroupSpec g;
+  GroupDesc g;
   g.material = material;
   g.vertices = {0, 2, 1, 1, 2, 3};
   m.groups.push_back(g);

@@ -21,15 +21,15 @@ class ModelTest : public ::testing::Test {
 
 TEST_F(ModelTest, BackgroundTreesShape) {
   // Three crossed cards of 6 vertices and 2 triangles each, one alpha-tested material.
-  std::vector<MeshSpec> meshes;
+  std::vector<MeshDesc> meshes;
   for (int m = 0; m < 3; ++m) {
-    MeshSpec mesh;
+    MeshDesc mesh;
     for (int i = 0; i < 6; ++i) {
-      VertexSpec v;
+      VertexDesc v;
       v.x = float(i % 2) * 10, v.y = float(i / 2) * 10, v.z = float(m);
       mesh.vertices.push_back(v);
     }
-    GroupSpec g;
+    GroupDesc g;
     g.vertices = {0, 1, 2, 3, 4, 5};
     mesh.groups.push_back(g);
     meshes.push_back(mesh);
@@ -56,17 +56,17 @@ TEST_F(ModelTest, AlphaPassComesFromTheTextureNamesLastLetter) {
     ASSERT_TRUE(model->LoadModel(ModelImage({c.texture}, {Quad(0, 1)})));
     EXPECT_EQ(model->meshes[0].groups[0].alphaPass, c.alpha) << c.texture;
   }
-  MeshSpec none = Quad(0, 1);
+  MeshDesc none = Quad(0, 1);
   none.groups[0].material = -1;
   ASSERT_TRUE(model->LoadModel(ModelImage({"thickshrub.tga"}, {none})));
   EXPECT_FALSE(model->meshes[0].groups[0].alphaPass);
 }
 
 TEST_F(ModelTest, CornersSplitIntoRenderVerticesByNormalAndCoordinates) {
-  MeshSpec mesh = Quad(0, 1);
+  MeshDesc mesh = Quad(0, 1);
   mesh.vertices[1].normals = {{0, 1, 0}, {1, 0, 0}};
   mesh.vertices[2].uvs = {{0, 0}, {0.5f, 0.25f}};
-  GroupSpec& g = mesh.groups[0];
+  GroupDesc& g = mesh.groups[0];
   g.vertices = {0, 2, 1, 1, 2, 3};
   g.normals = {0, 0, 0, 1, 0, 0};  // vertex 1 appears with normals 0 and 1
   g.uvs = {0, 0, 0, 0, 1, 0};      // vertex 2 appears with coordinates 0 and 1
@@ -93,7 +93,7 @@ TEST_F(ModelTest, RefusesDamagedFiles) {
   for (size_t cut : {size_t(1), size_t(10), good.size() / 2, good.size() - 7}) {
     cases.push_back({std::vector<uint8_t>(good.begin(), good.begin() + long(cut)), "truncated"});
   }
-  MeshSpec m = Quad(0, 1);
+  MeshDesc m = Quad(0, 1);
   m.groups[0].vertices[4] = 9;
   cases.push_back({ModelImage({"a.jpg"}, {m}), "vertex index"});
   m = Quad(0, 1);
@@ -113,10 +113,10 @@ TEST_F(ModelTest, RefusesDamagedFiles) {
 }
 
 TEST_F(ModelTest, MeshBeyondSixteenBitIndicesIsLeftOut) {
-  MeshSpec big;
-  GroupSpec g;
+  MeshDesc big;
+  GroupDesc g;
   for (uint32_t i = 0; i < 65537; ++i) {
-    VertexSpec v;
+    VertexDesc v;
     v.x = float(i);
     big.vertices.push_back(v);
     g.vertices.push_back(i);

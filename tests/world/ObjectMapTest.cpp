@@ -16,7 +16,7 @@ using namespace testing_world;
 using world::ObjectMap;
 using world::PlacedObject;
 
-struct ObjectSpec {
+struct ObjectDesc {
   float x = 0, y = 0, z = 0, height = 10;
   float maxDepth = -1;
   int32_t keepHeight = 0;
@@ -25,12 +25,12 @@ struct ObjectSpec {
 };
 
 std::vector<uint8_t> MapImage(const std::vector<std::array<std::string, 2>>& models,
-                              const std::vector<ObjectSpec>& objects) {
+                              const std::vector<ObjectDesc>& objects) {
   Bytes b;
   b.U32(uint32_t(models.size()));
   for (const auto& m : models) b.Str(m[0]).Str(m[1]).I32(150);
   b.U32(uint32_t(objects.size()));
-  for (const ObjectSpec& o : objects) {
+  for (const ObjectDesc& o : objects) {
     b.V3(o.x, o.y, o.z).F(o.height);
     for (int i = 0; i < 16; ++i) b.F(i % 5 == 0 ? 1.0f : 0.0f);
     b.F(0).F(0).F(o.maxDepth).F(0).F(0).I32(o.keepHeight).F(1.0f);
@@ -78,7 +78,7 @@ class ObjectMapTest : public ::testing::Test {
 
 TEST_F(ObjectMapTest, LoadsModelsTexturesAndAnimations) {
   ASSERT_TRUE(map.LoadObjectMap(MapImage({{"rock.EMD", "none"}, {"moth.EMD", "moth.ESA"}, {"gone.EMD", "none"}},
-                                         {ObjectSpec{}, ObjectSpec{}}),
+                                         {ObjectDesc{}, ObjectDesc{}}),
                                 assets));
   ASSERT_EQ(map.models.size(), 3u);
   EXPECT_EQ(map.objects.size(), 2u);
@@ -92,12 +92,12 @@ TEST_F(ObjectMapTest, LoadsModelsTexturesAndAnimations) {
 }
 
 TEST_F(ObjectMapTest, RefusesImagesBeyondItsLimits) {
-  auto good = MapImage({{"rock.EMD", "none"}}, {ObjectSpec{}});
-  ObjectSpec badModel;
+  auto good = MapImage({{"rock.EMD", "none"}}, {ObjectDesc{}});
+  ObjectDesc badModel;
   badModel.model = 1;
   std::vector<std::pair<std::vector<uint8_t>, const char*>> cases = {
       {MapImage(std::vector<std::array<std::string, 2>>(51, {"rock.EMD", "none"}), {}), "51 models"},
-      {MapImage({{"rock.EMD", "none"}}, std::vector<ObjectSpec>(201)), "201 objects"},
+      {MapImage({{"rock.EMD", "none"}}, std::vector<ObjectDesc>(201)), "201 objects"},
       {std::vector<uint8_t>(good.begin(), good.end() - 1), "truncated record"},
       {std::vector<uint8_t>(good.begin(), good.begin() + 6), "truncated name"},
       {MapImage({{"rock.EMD", "none"}}, {badModel}), "object of an unlisted model"},
@@ -109,11 +109,11 @@ TEST_F(ObjectMapTest, RefusesImagesBeyondItsLimits) {
     EXPECT_TRUE(map.models.empty()) << what;
   }
   EXPECT_TRUE(map.ParseObjectMap(MapImage(std::vector<std::array<std::string, 2>>(50, {"rock.EMD", "none"}),
-                                          std::vector<ObjectSpec>(200))));
+                                          std::vector<ObjectDesc>(200))));
 }
 
 TEST_F(ObjectMapTest, StandingObjectKeepsItsPlaceAndHeight) {
-  ObjectSpec rock;
+  ObjectDesc rock;
   rock.x = 100, rock.y = 5, rock.z = -40, rock.height = 10;
   ASSERT_TRUE(map.LoadObjectMap(MapImage({{"rock.EMD", "none"}}, {rock}), assets));
   for (int frame = 0; frame < 3; ++frame) {
@@ -129,7 +129,7 @@ TEST_F(ObjectMapTest, StandingObjectKeepsItsPlaceAndHeight) {
 }
 
 TEST_F(ObjectMapTest, FollowerStartsAtItsSegmentAndFlies) {
-  ObjectSpec moth;
+  ObjectDesc moth;
   moth.model = 1, moth.track = 0, moth.startSegment = 3;
   moth.y = 7;
   ASSERT_TRUE(map.LoadObjectMap(MapImage({{"rock.EMD", "none"}, {"moth.EMD", "moth.ESA"}}, {moth}), assets));
@@ -155,7 +155,7 @@ TEST_F(ObjectMapTest, FollowerStartsAtItsSegmentAndFlies) {
 }
 
 TEST_F(ObjectMapTest, FollowerHeadsAlongItsTrack) {
-  ObjectSpec moth;
+  ObjectDesc moth;
   moth.model = 1, moth.track = 0;
   moth.offset[0] = 1;
   ASSERT_TRUE(map.LoadObjectMap(MapImage({{"rock.EMD", "none"}, {"moth.EMD", "moth.ESA"}}, {moth}), assets));
@@ -173,7 +173,7 @@ TEST_F(ObjectMapTest, DepthLimitHidesFarObjects) {
   struct Case { float maxDepth, z; bool drawn; };
   const Case cases[] = {{500, 600, false}, {500, 400, true}, {-1, 60000, true}, {500, -600, false}};
   for (const Case& c : cases) {
-    ObjectSpec rock;
+    ObjectDesc rock;
     rock.z = c.z, rock.maxDepth = c.maxDepth;
     ASSERT_TRUE(map.LoadObjectMap(MapImage({{"rock.EMD", "none"}}, {rock}), assets));
     EXPECT_EQ(map.PlaceObject(map.objects[0], view), c.drawn) << c.maxDepth << " " << c.z;
@@ -181,7 +181,7 @@ TEST_F(ObjectMapTest, DepthLimitHidesFarObjects) {
 }
 
 TEST_F(ObjectMapTest, FollowableObjectShowsOnlyWhileFollowed) {
-  ObjectSpec moth;
+  ObjectDesc moth;
   moth.model = 1, moth.track = 0, moth.cameraMayFollow = 1;
   ASSERT_TRUE(map.LoadObjectMap(MapImage({{"rock.EMD", "none"}, {"moth.EMD", "moth.ESA"}}, {moth}), assets));
   StartFollowers();
@@ -200,7 +200,7 @@ TEST_F(ObjectMapTest, FollowableObjectShowsOnlyWhileFollowed) {
 }
 
 TEST_F(ObjectMapTest, FollowerOfAMissingTrackStandsAtItsFilePlace) {
-  ObjectSpec moth;
+  ObjectDesc moth;
   moth.model = 1, moth.track = 7, moth.x = 3, moth.y = 4, moth.z = 5;
   ASSERT_TRUE(map.LoadObjectMap(MapImage({{"rock.EMD", "none"}, {"moth.EMD", "moth.ESA"}}, {moth}), assets));
   float yaw = tracks->yaw;

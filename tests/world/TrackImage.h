@@ -9,7 +9,7 @@
 
 namespace testing_world {
 
-struct KeySpec {
+struct KeyDesc {
   world::Vector3 position;
   float speed = 1;
   float pause = 0;
@@ -17,8 +17,8 @@ struct KeySpec {
   world::Vector3 target;
 };
 
-inline KeySpec Key(world::Vector3 position, float speed = 1) {
-  KeySpec k;
+inline KeyDesc Key(world::Vector3 position, float speed = 1) {
+  KeyDesc k;
   k.position = position;
   k.speed = speed;
   return k;
@@ -28,14 +28,14 @@ class TrackImage {
  public:
   explicit TrackImage(uint32_t trackCount) { Put(trackCount); }
 
-  TrackImage& Track(const std::vector<KeySpec>& keys, bool closedLoop = false, bool exclude = false,
+  TrackImage& Track(const std::vector<KeyDesc>& keys, bool closedLoop = false, bool exclude = false,
                     bool lookAt = false) {
     Put(uint16_t(keys.size()));
     Put(uint16_t(0xBEEF));
     Put(uint8_t(closedLoop ? 1 : 0));
     Put(uint8_t(exclude ? 1 : 0));
     Put(uint8_t(lookAt ? 1 : 0));
-    for (const KeySpec& k : keys) {
+    for (const KeyDesc& k : keys) {
       Put(k.position.x), Put(k.position.y), Put(k.position.z);
       Put(uint8_t(k.hasTarget ? 1 : 0));
       if (k.hasTarget) Put(k.target.x), Put(k.target.y), Put(k.target.z);
@@ -57,9 +57,9 @@ class TrackImage {
 
 // A straight segment along direction (dx, 0, dz) of the given length whose handles sit at the thirds,
 // so that the Bezier parameter runs uniformly with the distance.
-inline std::vector<KeySpec> StraightSegments(int segments, float length, float dx = 1, float dz = 0,
+inline std::vector<KeyDesc> StraightSegments(int segments, float length, float dx = 1, float dz = 0,
                                              float speed = 1) {
-  std::vector<KeySpec> keys;
+  std::vector<KeyDesc> keys;
   for (int i = 0; i <= segments * 3; ++i) {
     float s = length * float(i) / 3.0f;
     keys.push_back(Key({dx * s, 0, dz * s}, speed));

@@ -10,7 +10,7 @@
 namespace {
 
 using testing_world::Key;
-using testing_world::KeySpec;
+using testing_world::KeyDesc;
 using testing_world::StraightSegments;
 using testing_world::TrackImage;
 using world::TrackSet;
@@ -26,7 +26,7 @@ TEST_F(TrackSetTest, SegmentCountFollowsKeyCount) {
   const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {22, 7}};
   TrackImage image(std::size(cases));
   for (const Case& c : cases) {
-    std::vector<KeySpec> keys;
+    std::vector<KeyDesc> keys;
     for (int i = 0; i < c.keys; ++i) keys.push_back(Key({float(i) * 10, 0, 0}));
     image.Track(keys);
   }
@@ -41,7 +41,7 @@ TEST_F(TrackSetTest, SegmentCountFollowsKeyCount) {
 }
 
 TEST_F(TrackSetTest, FlagsAndTargetsAreRead) {
-  std::vector<KeySpec> keys = StraightSegments(1, 30);
+  std::vector<KeyDesc> keys = StraightSegments(1, 30);
   keys[0].hasTarget = true;
   keys[0].target = {5, 6, 7};
   keys[0].pause = 4;
@@ -65,7 +65,7 @@ TEST_F(TrackSetTest, RefusesOversizedOrTruncatedImages) {
   std::vector<std::vector<uint8_t>> bad;
   bad.push_back(TrackImage(51).bytes);                          // too many tracks
   TrackImage manyKeys(1);
-  manyKeys.Track(std::vector<KeySpec>(151));                    // too many keys
+  manyKeys.Track(std::vector<KeyDesc>(151));                    // too many keys
   bad.push_back(manyKeys.bytes);
   for (size_t cut : {size_t(1), size_t(3), size_t(10), size_t(40)}) {  // truncated anywhere
     bad.emplace_back(good.bytes.begin(), good.bytes.end() - cut);
@@ -78,7 +78,7 @@ TEST_F(TrackSetTest, RefusesOversizedOrTruncatedImages) {
   }
   // With 150 keys the track is still accepted.
   TrackImage edge(1);
-  edge.Track(std::vector<KeySpec>(150));
+  edge.Track(std::vector<KeyDesc>(150));
   EXPECT_TRUE(set->LoadTracks(edge.bytes));
 }
 
@@ -91,7 +91,7 @@ TEST_F(TrackSetTest, SpeedIsInterpolatedAlongTheSegmentWithAFloor) {
       {-5, -5, 10, 0.01f},
   };
   for (const Case& c : cases) {
-    std::vector<KeySpec> keys = StraightSegments(1, 300);
+    std::vector<KeyDesc> keys = StraightSegments(1, 300);
     keys[0].speed = c.startSpeed;
     keys[3].speed = c.endSpeed;
     TrackImage image(1);
@@ -108,7 +108,7 @@ TEST_F(TrackSetTest, SpeedIsInterpolatedAlongTheSegmentWithAFloor) {
 
 TEST_F(TrackSetTest, PlacementFollowsArcLengthNotTheParameter) {
   // Handles bunched near the start: the parameter runs unevenly along the line, the arc length does not.
-  std::vector<KeySpec> keys = {Key({0, 0, 0}), Key({1, 0, 0}), Key({2, 0, 0}), Key({300, 0, 0})};
+  std::vector<KeyDesc> keys = {Key({0, 0, 0}), Key({1, 0, 0}), Key({2, 0, 0}), Key({300, 0, 0})};
   TrackImage image(1);
   image.Track(keys);
   Load(image);
@@ -147,7 +147,7 @@ TEST_F(TrackSetTest, PausesHoldAndHandOverTheirOvershoot) {
 }
 
 TEST_F(TrackSetTest, SegmentStartPauseComesFromItsFirstKey) {
-  std::vector<KeySpec> keys = StraightSegments(2, 30);
+  std::vector<KeyDesc> keys = StraightSegments(2, 30);
   keys[3].pause = 7;
   TrackImage image(1);
   image.Track(keys);
@@ -191,8 +191,8 @@ TEST_F(TrackSetTest, AVeryLongStepWrapsWithoutSpinning) {
 
 TEST_F(TrackSetTest, DegenerateTracksDoNotMove) {
   TrackImage image(2);
-  image.Track(std::vector<KeySpec>(7, Key({4, 5, 6})));  // two segments of zero length
-  image.Track(std::vector<KeySpec>(2, Key({1, 2, 3})));  // no segment at all
+  image.Track(std::vector<KeyDesc>(7, Key({4, 5, 6})));  // two segments of zero length
+  image.Track(std::vector<KeyDesc>(2, Key({1, 2, 3})));  // no segment at all
   Load(image);
   for (int t = 0; t < 2; ++t) {
     set->yaw = 33;
@@ -259,7 +259,7 @@ TEST_F(TrackSetTest, FastTurnRateSnapsAndPitchIsSmoothed) {
 }
 
 TEST_F(TrackSetTest, KeyTargetsAreFacedUnlessTargetsAreOff) {
-  std::vector<KeySpec> keys = StraightSegments(1, 300);  // travels along +X
+  std::vector<KeyDesc> keys = StraightSegments(1, 300);  // travels along +X
   keys[0].hasTarget = true;
   keys[0].target = {0, 0, 500};  // straight to +Z from the start
   TrackImage image(1);
