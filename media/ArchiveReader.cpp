@@ -29,7 +29,8 @@ const char* UnpackResultText(UnpackResult result) {
 
 bool ArchiveReader::Open() {
   if (!walk_.ReadArchiveHeader()) return false;
-  window_.reset(static_cast<uint8_t*>(std::malloc(RarDecoder::kWindowSize)));
+  // Zeroed once here, so even a first entry that claims to continue an earlier one reads a defined window.
+  window_.reset(static_cast<uint8_t*>(std::calloc(RarDecoder::kWindowSize, 1)));
   decoder_.reset(new (std::nothrow) RarDecoder);
   return window_ != nullptr && decoder_ != nullptr;
 }

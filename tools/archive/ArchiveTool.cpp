@@ -257,6 +257,8 @@ int Extract(const std::string& path, const std::vector<std::string>& wanted, con
     }
     std::string error;
     if (e.IsDirectory()) {
+      // A directory entry still passes through the window, as any entry of a solid archive does.
+      if (reader.solid()) reader.Unpack(e, nullptr, nullptr);
       const int fd = OpenBelow(rootFd, relative, true, &error);
       if (fd < 0) {
         ++problems;
