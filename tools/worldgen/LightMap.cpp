@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace worldgen {
 
@@ -16,7 +17,7 @@ constexpr double kFoliageDensity = 0.0045;  // per unit of ray length inside a c
 constexpr double kShadowFade = 650;         // distance over which a shadow fades to a third
 
 bool InsideCrown(const TreeShape& s, Vec3 local) {
-  double r = std::hypot(local.x, local.z);
+  double r = std::sqrt(local.x * local.x + local.z * local.z);
   if (local.y < s.crownBottom || local.y > s.height) return false;
   if (s.crown == CrownShape::Cone) {
     double f = (s.height - local.y) / (s.height - s.crownBottom);
@@ -53,7 +54,7 @@ double TreeTransmission(const TreeCaster& tree, Vec3 p, Vec3 dir, double* at) {
   double tc = -(o.x * dx + o.z * dz) / a;
   if (tc > 0) {
     Vec3 q = o + dir * tc;
-    double r = std::hypot(q.x, q.z);
+    double r = std::sqrt(q.x * q.x + q.z * q.z);
     if (q.y > 0 && q.y < s.crownBottom + 0.3 * (s.height - s.crownBottom) && r < s.trunkRadius) return 0.35;
   }
   constexpr int kSteps = 12;
@@ -98,35 +99,41 @@ assetkit::Image RenderLightMap(const TerrainGrid& terrain, const std::vector<Tre
   Vec3 sun = SunDirection();
   std::vector<double> light(size_t(size) * size);
   double cell = kTerrainSize / size;
-  for (int j = 0; j < size; ++j) {
-    for (int i = 0; i < size; ++i) {
-      double x = -kTerrainHalf + (i + 0.5) * cell, z = kTerrainHalf - (j + 0.5) * cell;
-      Vec3 p{x, terrain.RenderedHeight(x, z) + 1.0, z};
-      Vec3 n = terrain.Normal(x, z);
-      // Slopes that face the sun stay white; slopes turned away from it fall into shade.
-      double shade = Clamp(0.8 + 0.9 * Dot(n, sun), 0.72, 1.0);
-      double through = 1;
-      for (double t = 20; t < 1800; t += 20) {
-        Vec3 q = p + sun * t;
-        if (std::fabs(q.x) > kTerrainHalf || std::fabs(q.z) > kTerrainHalf || q.y > kMaxHeight) break;
-        if (terrain.RenderedHeight(q.x, q.z) > q.y) {
-          through = 1 - Occlusion(0, t);
-          break;
+  // Rows are independent, so two threads share them without changing a byte of the result.
+  auto rows = [&](int first, int step) {
+    for (int j = first; j < size; j += step) {
+      for (int i = 0; i < size; ++i) {
+        double x = -kTerrainHalf + (i + 0.5) * cell, z = kTerrainHalf - (j + 0.5) * cell;
+        Vec3 p{x, terrain.RenderedHeight(x, z) + 1.0, z};
+        Vec3 n = terrain.Normal(x, z);
+        // Slopes that face the sun stay white; slopes turned away from it fall into shade.
+        double shade = Clamp(0.8 + 0.9 * Dot(n, sun), 0.72, 1.0);
+        double through = 1;
+        for (double t = 20; t < 1800; t += 20) {
+          Vec3 q = p + sun * t;
+          if (std::fabs(q.x) > kTerrainHalf || std::fabs(q.z) > kTerrainHalf || q.y > kMaxHeight) break;
+          if (terrain.RenderedHeight(q.x, q.z) > q.y) {
+            through = 1 - Occlusion(0, t);
+            break;
+          }
         }
+        for (const TreeCaster& tree : trees) {
+          double at = 0;
+          double t = TreeTransmission(tree, p, sun, &at);
+          if (t < 1) through *= 1 - Occlusion(t, at);
+        }
+        for (const BoxCaster& box : boxes) {
+          double at = 0;
+          double t = BoxTransmission(box, p, sun, &at);
+          if (t < 1) through *= 1 - Occlusion(t, at);
+        }
+        light[size_t(j) * size + i] = shade * (0.68 + 0.32 * through);
       }
-      for (const TreeCaster& tree : trees) {
-        double at = 0;
-        double t = TreeTransmission(tree, p, sun, &at);
-        if (t < 1) through *= 1 - Occlusion(t, at);
-      }
-      for (const BoxCaster& box : boxes) {
-        double at = 0;
-        double t = BoxTransmission(box, p, sun, &at);
-        if (t < 1) through *= 1 - Occlusion(t, at);
-      }
-      light[size_t(j) * size + i] = shade * (0.68 + 0.32 * through);
     }
-  }
+  };
+  std::thread helper(rows, 1, 2);
+  rows(0, 2);
+  helper.join();
   // Soften the edges of the shadows.
   std::vector<double> blurred(light.size());
   const int r = 3;

@@ -104,7 +104,7 @@ RiverNearest NearestOnCourse(const RiverCourse& course, double x, double z) {
     double len2 = dx * dx + dz * dz;
     double t = len2 > 0 ? Clamp(((x - a.x) * dx + (z - a.z) * dz) / len2, 0.0, 1.0) : 0.0;
     double px = a.x + dx * t, pz = a.z + dz * t;
-    double d = std::hypot(x - px, z - pz);
+    double d = std::sqrt((x - px) * (x - px) + (z - pz) * (z - pz));
     if (d < best.distance) {
       best.distance = d;
       best.halfWidth = Lerp(s[i].halfWidth, s[i + 1].halfWidth, t);
