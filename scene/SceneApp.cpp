@@ -201,7 +201,11 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
     tracks.StartSegment(0, 0);
   }
 
-  // 5. "Data/Road.erd": the river's CreateShader and Load plug in here.
+  // 5. The river.
+  if (assets.Extract("Data/Road.erd", &file)) {
+    river.CreateShader(d, assets);
+    river.Load(d, assets, file);
+  }
 
   // 6. Terrain.
   if (assets.Extract("Data/Land.eld", &file)) {
@@ -214,14 +218,21 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   patchGrid.terrain = &terrain;
   patchGrid.BuildPatches(d);
 
-  // 8. "Data/grass.egr": LoadGrassPatches, then BuildGrass in any case, plug in here.
+  // 8. Grass, also without patches (its cells then stay empty).
+  if (assets.Extract("Data/grass.egr", &file)) grass.LoadGrassPatches(file);
+  grass.BuildGrass(d, terrain, random, useMoreGrass, assets);
 
   // 9. Placed objects and their models.
   objectMap.tracks = &tracks;
   if (assets.Extract("Data/Map.emp", &file)) objectMap.LoadObjectMap(file, assets);
   objectMap.CreateBuffers();
 
-  // 10. The sun (CreateSunQuad, LoadSunTextures, direction yaw 225, pitch 20, distance 100) plugs in here.
+  // 10. The sun.
+  sun.CreateSunQuad(d);
+  sun.LoadSunTextures(assets);
+  sun.yaw = kSunYaw;
+  sun.pitch = kSunPitch;
+  sun.distance = 100;
   log.Write("Sun Loaded.");
 
   // 11. The sky box.
@@ -255,6 +266,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
 
   // 16. Textures of the grass, the smoke and the shadow pass.
   grassTexture = assets.LoadTexture("Texture\\", "grass5.tga");
+  grass.texture = grassTexture;
   smoke.texture = assets.LoadTexture("Texture\\", "smoke.tga");
   patchGrid.texture = assets.LoadTexture("Texture\\", "Shadow.jpg");
 
@@ -298,7 +310,8 @@ gfx::HResult SceneApp::UpdateFrame(gfx::Device* d, float elapsedMs) {
   // 5. Creatures and animation.
   objectMap.UpdateObjects(dt);
 
-  // 6. The river's Update plugs in here.
+  // 6.
+  river.Update();
 
   // 7.
   timers.AdvanceShaderTime(dt);
@@ -329,7 +342,10 @@ gfx::HResult SceneApp::RenderFrame(gfx::Device* d) {
   DrawWorld(d);
   gfx::Viewport viewport;
   d->GetViewport(&viewport);
-  // DrawSunMask and DrawLightShafts over that viewport plug in here, when the sun is visible.
+  if (sunVisible) {
+    DrawSunMask(d);
+    DrawLightShafts(d, viewport);
+  }
   if (transition.alpha > 0) {
     d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
     transition.DrawTransition(d);
@@ -350,9 +366,10 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   // 2.
   skyBox.DrawSkyBox(d, 0);
 
-  // 3. DrawSun (brightness 1.0) plugs in here; it decides sunVisible.
+  // 3. The sun adds its glow to the sky and decides whether the shafts are drawn.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-  sunVisible = false;
+  sun.DrawSun(d, 1.0f);
+  sunVisible = sun.visible;
 
   // 4.
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
@@ -407,7 +424,8 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
   d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
 
-  // 11. The river's Draw plugs in here.
+  // 11.
+  river.Draw(d);
 
   // 12.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
@@ -423,7 +441,8 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
   d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
 
-  // 14. DrawGrass plugs in here.
+  // 14.
+  grass.DrawGrass(d, frustum, timers.shaderTime);
 
   // 15.
   d->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);
@@ -450,7 +469,12 @@ void SceneApp::CaptureTransitionFrame(gfx::Device* d) {
   // not the previous cut's picture.
   d->Clear(0, nullptr, gfx::Clear::Target | gfx::Clear::ZBuffer, kClearColour, 1.0f, 0);
   DrawWorld(d);
-  // When the sun is visible: read the viewport, DrawSunMask and DrawLightShafts plug in here.
+  if (sunVisible) {
+    gfx::Viewport viewport;
+    d->GetViewport(&viewport);
+    DrawSunMask(d);
+    DrawLightShafts(d, viewport);
+  }
   d->SetRenderTarget(oldTarget, oldDepth);
   gfx::SafeRelease(oldTarget);
   gfx::SafeRelease(oldDepth);

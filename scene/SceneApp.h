@@ -20,10 +20,13 @@
 #include "media/ResourceBlob.h"
 #include "scene/CameraDirector.h"
 #include "scene/CutTransition.h"
+#include "scene/GrassField.h"
+#include "scene/River.h"
 #include "scene/SceneRandom.h"
 #include "scene/SceneTimers.h"
 #include "scene/SkyBox.h"
 #include "scene/SmokeSystem.h"
+#include "scene/Sun.h"
 #include "world/Frustum.h"
 #include "world/ObjectMap.h"
 #include "world/Terrain.h"
@@ -34,6 +37,8 @@ namespace scene {
 
 // Where the chimney's smoke rises from.
 constexpr world::Vector3 kChimney{-357, 199, -468};
+// Full-screen passes of the light shafts, each 10 % of the viewport larger than the one before.
+constexpr int kShaftPasses = 7;
 
 class SceneApp : public app::ScreenSaverApp, private CutHandler {
  public:
@@ -54,13 +59,17 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   void DrawWorld(gfx::Device* device);
   // The frame as the old shot saw it, drawn into the transition's texture (no present, no overlays).
   void CaptureTransitionFrame(gfx::Device* device);
+  // The sun glow with every object drawn black over it, into the 256 x 256 mask target.
+  void DrawSunMask(gfx::Device* device);
+  // The mask added over the frame kShaftPasses times, enlarging about the centre of the viewport.
+  void DrawLightShafts(gfx::Device* device, const gfx::Viewport& viewport);
 
   // --- Scene members, in order ------------------------------------------------------------------
   SmokeSystem smoke;
-  // Sun (sun sprite, visibility, light shafts) plugs in here.
+  Sun sun;
   SkyBox skyBox;
   CutTransition transition;
-  // River plugs in here.
+  River river;
   world::ObjectMap objectMap;
   world::TerrainPatchGrid patchGrid;
   world::TrackSet tracks;
@@ -70,6 +79,7 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   std::array<int, 5> ambientSounds{-1, -1, -1, -1, -1};
   SceneTimers timers;  // ambientTimer and ambientInterval among them
   bool useMoreGrass = true;
+  GrassField grass;  // the grass cells and patches
 
   // Scene-wide state of the frame.
   int screenQuad = -1;

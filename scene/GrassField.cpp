@@ -1,0 +1,195 @@
+#include "scene/GrassField.h"
+
+#include <cmath>
+
+#include "gfx/D3dxMath.h"
+#include "gfx/Device.h"
+#include "media/BufferPool.h"
+#include "media/TextureTable.h"
+#include "scene/ArchiveShader.h"
+#include "scene/SceneRandom.h"
+#include "world/ByteReader.h"
+#include "world/Terrain.h"
+#include "world/VectorMath.h"
+
+namespace scene {
+namespace {
+
+using gfx::RenderState;
+using gfx::TextureStageState;
+
+constexpr float kPi = 3.1415927f;
+// Blades are stored this many times the world size; the draw scales them back.
+constexpr float kStoredScale = 4;
+
+// One quad of two triangles in the x-y plane, foot on y = 0.
+constexpr GrassVertex kBladeTemplate[6] = {
+    {-30, 0, 0, 1, 1},     {30, 0, 0, 0.01f, 1},     {30, 30, 0, 0.01f, 0.01f},
+    {-30, 0, 0, 1, 1},     {30, 30, 0, 0.01f, 0.01f}, {-30, 30, 0, 1, 0.01f},
+};
+
+void StageModulate(gfx::Device* d) {
+  d->SetTextureStageState(0, TextureStageState::ColorOp, gfx::TextureOp::Modulate);
+  d->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);
+  d->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TextureArg::Diffuse);
+  d->SetTextureStageState(0, TextureStageState::AlphaOp, gfx::TextureOp::Modulate);
+  d->SetTextureStageState(0, TextureStageState::AlphaArg1, gfx::TextureArg::Texture);
+  d->SetTextureStageState(0, TextureStageState::AlphaArg2, gfx::TextureArg::Diffuse);
+}
+
+}  // namespace
+
+void GrassField::LoadGrassPatches(std::span<const uint8_t> file) {
+  world::ByteReader in(file);
+  const int32_t count = in.I32();
+  patches.clear();
+  if (!in.ok() || count <= 0) return;
+  // Never trust the count further than the bytes that follow it.
+  const uint64_t whole = in.remaining() / 16;
+  patches.reserve(size_t(std::min<uint64_t>(uint64_t(count), whole)));
+  for (int32_t i = 0; i < count && in.Has(16); ++i) {
+    GrassPatch p;
+    p.x = in.F32();
+    p.y = in.F32();
+    p.z = in.F32();
+    p.bladeCount = in.I32();
+    patches.push_back(p);
+  }
+}
+
+int GrassField::PlantBlades(const world::Terrain& terrain, SceneRandom& random, bool useMoreGrass) {
+  const float sizeX = terrain.sizeX, sizeZ = terrain.sizeZ;
+  for (int i = 0; i < kGrassCellsPerSide; ++i) {
+    for (int j = 0; j < kGrassCellsPerSide; ++j) {
+      GrassCell& cell = cells[size_t(kGrassCellsPerSide * i + j)];
+      cell.minX = -sizeX / 2 + float(i) * sizeX / 4;
+      cell.maxX = -sizeX / 2 + float(i + 1) * sizeX / 4;
+      cell.minZ = -sizeZ / 2 + float(j) * sizeZ / 4;
+      cell.maxZ = -sizeZ / 2 + float(j + 1) * sizeZ / 4;
+      cell.minY = cell.maxY = 0;
+      cell.blades.clear();
+    }
+  }
+  const float factor = useMoreGrass ? 1.1f : 0.75f;
+  int planted = 0;
+  for (const GrassPatch& patch : patches) {
+    const int blades = int(float(patch.bladeCount) * factor);
+    for (int b = 0; b < blades; ++b) {
+      const float r1 = random.Unit();
+      const float r2 = random.Unit();
+      const float radius = r1 * terrain.spacingX * 0.75f;
+      const float angle = r2 * 360 * world::kRadiansPerDegree;
+      const float x = patch.x + std::cos(angle) * radius;
+      const float z = patch.z + std::sin(angle) * radius;
+      const float y = terrain.GetTerrainHeight(x, z, 0);
+      ++planted;
+      // A blade exactly on a border belongs to no cell and is dropped.
+      for (GrassCell& cell : cells) {
+        if (!(cell.minX < x && x < cell.maxX && cell.minZ < z && z < cell.maxZ)) continue;
+        cell.blades.push_back({x, y, z});
+        cell.minY = std::min(cell.minY, y);
+        cell.maxY = std::max(cell.maxY, y);
+        break;
+      }
+    }
+  }
+  return planted;
+}
+
+void GrassField::WriteBlade(world::Vector3 foot, float s, GrassVertex* out) {
+  for (int quad = 0; quad < 2; ++quad) {
+    gfx::Matrix rotation, scaling, m;
+    gfx::MatrixRotationY(&rotation, quad == 0 ? 0.0f : kPi / 2);
+    gfx::MatrixScaling(&scaling, s, 2.25f * s, s);
+    gfx::MatrixMultiply(&m, &rotation, &scaling);
+    m._41 = kStoredScale * foot.x;
+    m._42 = kStoredScale * foot.y;
+    m._43 = kStoredScale * foot.z;
+    for (int k = 0; k < 6; ++k) {
+      const GrassVertex& t = kBladeTemplate[k];
+      const world::Vector3 p = world::TransformCoord({t.x, t.y, t.z}, m);
+      out[6 * quad + k] = {p.x, p.y, p.z, t.u, t.v};
+    }
+  }
+}
+
+void GrassField::BuildGrass(gfx::Device* device, const world::Terrain& terrain, SceneRandom& random,
+                            bool useMoreGrass, world::WorldAssets& assets) {
+  PlantBlades(terrain, random, useMoreGrass);
+  for (GrassCell& cell : cells) {
+    if (cell.blades.empty()) continue;
+    media::bufferPool.CreatePoolVertexBuffer(cell.vertexBuffer, kGrassVertexFormat,
+                                             uint32_t(cell.blades.size() * kGrassVerticesPerBlade));
+    uint8_t* data = media::bufferPool.LockVertices(cell.vertexBuffer);
+    if (data == nullptr) {
+      cell.vertexBuffer = -1;  // left undrawn
+      continue;
+    }
+    auto* out = reinterpret_cast<GrassVertex*>(data);
+    for (const world::Vector3& foot : cell.blades) {
+      const float s = (random.Unit() - 0.5f) / 2 + 2;
+      WriteBlade(foot, s, out);
+      out += kGrassVerticesPerBlade;
+    }
+    media::bufferPool.UnlockVertices(cell.vertexBuffer);
+  }
+  shader = CreateArchiveShader(device, assets, "shaders\\grass.vsh", kGrassDeclaration);
+}
+
+void GrassField::DrawGrass(gfx::Device* d, const world::FrustumPlanes& frustum, float shaderTime) {
+  cellsDrawn = 0;
+  const float constants[][4] = {
+      {0, 0.5f, 1, 2},                                            // c0
+      {shaderTime, 0, 0, 0},                                      // c1
+      {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557f},   // c8: sine series
+      {1.07f, 0, 0, 0},                                           // c10
+      {4, 4, 0, 2.5f},                                            // c11
+      {-2, -1.33f, -2.33f, -1},                                   // c12
+      {1, 2, 3, 3},                                               // c13
+      {-0.006f, -0.012f, 0.024f, 0.048f},                         // c14
+      {-0.003f, -0.006f, -0.012f, -0.048f},                       // c15
+      {0.105f, 0.21f, 0.245f, 0.35f},                             // c16
+      {4, kPi / 2, kPi, 2 * kPi},                                 // c17
+      {0.35f, 0.1f, 0.1f, 0.03f},                                 // c18
+      {0.6f, 0.7f, 0.2f, 0},                                      // c19
+  };
+  const uint32_t registers[] = {0, 1, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+  for (size_t i = 0; i < std::size(registers); ++i) d->SetVertexShaderConstant(registers[i], constants[i], 1);
+
+  gfx::Matrix scale, view, projection, worldView, all, transposed;
+  gfx::MatrixScaling(&scale, 1 / kStoredScale, 1 / kStoredScale, 1 / kStoredScale);
+  d->GetTransform(gfx::TransformState::View, &view);
+  d->GetTransform(gfx::TransformState::Projection, &projection);
+  gfx::MatrixMultiply(&worldView, &scale, &view);
+  gfx::MatrixMultiply(&all, &worldView, &projection);
+  gfx::MatrixTranspose(&transposed, &all);
+  d->SetVertexShaderConstant(4, &transposed, 4);
+
+  d->SetRenderState(RenderState::CullMode, gfx::Cull::None);
+  d->SetRenderState(RenderState::AlphaRef, 100);
+  StageModulate(d);
+  d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
+  d->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
+  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kTrue);
+  media::textureTable.SetTexture(0, texture);
+
+  for (const GrassCell& cell : cells) {
+    if (shader == 0) break;
+    if (cell.blades.empty() || cell.vertexBuffer < 0) continue;
+    if (!world::BoxInFrustum(frustum, world::BoxCorners({cell.minX, cell.minY, cell.minZ},
+                                                        {cell.maxX, cell.maxY, cell.maxZ})))
+      continue;
+    ++cellsDrawn;
+    media::bufferPool.UseVertexBuffer(cell.vertexBuffer);
+    d->SetVertexShader(shader);
+    d->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(4 * cell.blades.size()));
+  }
+
+  d->SetRenderState(RenderState::CullMode, gfx::Cull::Ccw);
+  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+}
+
+}  // namespace scene

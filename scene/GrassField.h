@@ -1,0 +1,88 @@
+// GrassField: tufts of grass scattered around the clump points of "Data/grass.egr", planted on the
+// terrain, sorted into a 4 x 4 grid of cells and drawn with the grass vertex shader, which bends the
+// blades with four travelling waves and tints them.
+//
+// Call order: LoadGrassPatches (when the file exists), then BuildGrass once after the terrain is
+// loaded (also with no patches); DrawGrass every frame as the last object of the world pass. Each
+// blade is two crossed quads stored four times the world size in one static buffer per cell; the draw
+// scales them back with a world matrix of 0.25 in the shader's transform (the device's world
+// transform is left alone).
+//
+// Owns: the patches and the cells' blade lists (filled at load), one pool vertex slot per cell with
+// blades, the shader handle. Never allocates after BuildGrass. Units: world units.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "gfx/ShaderDeclaration.h"
+#include "world/Frustum.h"
+#include "world/MathTypes.h"
+
+namespace gfx {
+class Device;
+}
+namespace world {
+class Terrain;
+class WorldAssets;
+}  // namespace world
+
+namespace scene {
+
+class SceneRandom;
+
+constexpr uint32_t kGrassVertexFormat = 0x102;
+constexpr int kGrassCellsPerSide = 4;
+constexpr int kGrassVerticesPerBlade = 12;
+
+// Stream 0: v0 position, v7 texture u, v.
+inline constexpr uint32_t kGrassDeclaration[] = {
+    gfx::DeclarationStream(0),
+    gfx::DeclarationRegister(0, gfx::VertexElementType::Float3),
+    gfx::DeclarationRegister(7, gfx::VertexElementType::Float2),
+    gfx::kDeclarationEnd,
+};
+
+struct GrassPatch {
+  float x = 0, y = 0, z = 0;
+  int bladeCount = 0;
+};
+
+struct GrassVertex {
+  float x, y, z;
+  float u, v;
+};
+static_assert(sizeof(GrassVertex) == 20);
+
+struct GrassCell {
+  float minX = 0, minY = 0, minZ = 0;
+  float maxX = 0, maxY = 0, maxZ = 0;
+  std::vector<world::Vector3> blades;
+  int vertexBuffer = -1;
+};
+
+class GrassField {
+ public:
+  // Parses the file image; a damaged file keeps the patches read whole.
+  void LoadGrassPatches(std::span<const uint8_t> file);
+  // Cells, blades, buffers and the shader from "shaders\grass.vsh".
+  void BuildGrass(gfx::Device* device, const world::Terrain& terrain, SceneRandom& random, bool useMoreGrass,
+                  world::WorldAssets& assets);
+  void DrawGrass(gfx::Device* device, const world::FrustumPlanes& frustum, float shaderTime);
+
+  // Steps 1 to 3 of BuildGrass: the cells and the blades sorted into them. Returns the blades
+  // planted before the cell test.
+  int PlantBlades(const world::Terrain& terrain, SceneRandom& random, bool useMoreGrass);
+  // The 12 vertices of one blade at foot (x, y, z) with size factor s.
+  static void WriteBlade(world::Vector3 foot, float s, GrassVertex* out);
+
+  std::vector<GrassPatch> patches;
+  std::array<GrassCell, kGrassCellsPerSide * kGrassCellsPerSide> cells{};
+  int texture = -1;
+  uint32_t shader = 0;
+  int cellsDrawn = 0;  // cells that passed the frustum test in the last DrawGrass
+};
+
+}  // namespace scene
