@@ -22,6 +22,7 @@
 #include "app/LogFile.h"
 #include "app/PasswordServices.h"
 #include "gfx/Device.h"
+#include "media/TextureTable.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Displays.h"
@@ -119,6 +120,7 @@ class ScreenSaverApp {
   DeviceEnumeration enumeration;
   gfx::Device* device = nullptr;
   std::array<uint8_t, 3> overlayColor{255, 255, 255};
+  std::array<media::TextureRecord, 15> digitGlyphs{};  // 0-9, ':', '.', 'A', 'M', 'P'; index -1 until loaded
   int quadBuffer = -1;
   float glyphHeight = 0.048f, glyphWidth = 0.037f, glyphAdvance = 1.0f;
   float clockX = 0.70f, clockY = 0.92f;
