@@ -125,7 +125,10 @@ second-instance)
   wait_window "Rillstone SS" 10 >/dev/null || fail "no saver window"
   first=$saver
   start=$(date +%s%3N)
-  "$glenmoor" /s 2>>"$work/saver.err" || fail "the second start failed"
+  if ! timeout 30 "$glenmoor" /s 2>>"$work/saver.err"; then
+    kill -0 "$first" 2>/dev/null && state="still running" || state="gone"
+    fail "the second start failed or kept running (the first saver is $state)"
+  fi
   took=$(( $(date +%s%3N) - start ))
   [ "$(xdotool search --name '^Rillstone SS$' | wc -l)" = 1 ] || fail "the second start made a window"
   [ "$took" -lt 5000 ] || fail "the second start took ${took} ms"
@@ -193,7 +196,7 @@ preview)
   [ "$status" -lt 128 ] || fail "the preview died of signal $(( status - 128 ))"
   # A window number that names no window ends the program at once.
   start=$(date +%s%3N)
-  "$glenmoor" /p 12345 2>>"$work/saver.err"
+  timeout 30 "$glenmoor" /p 12345 2>>"$work/saver.err"
   [ $(( $(date +%s%3N) - start )) -lt 5000 ] || fail "a preview of no window did not end"
   ;;
 *)
