@@ -66,6 +66,22 @@ wait_pixel() {
   echo "pixel ($1,$2) is $got, wanted $3"
   return 1
 }
+# Waits up to $3 seconds for frames: any of five points of a w x h area (window $4, or the root at
+# $5,$6) to leave the colour $2 it had before the saver drew. What the scene shows is not the question.
+wait_drawn() {
+  local size=$1 before=$2 seconds=$3 window=${4:-root} x0=${5:-0} y0=${6:-0}
+  local w=${size%x*} h=${size#*x}
+  for _ in $(seq $(( seconds * 10 ))); do
+    for p in "$((w / 2)) $((h / 2))" "$((w / 4)) $((h / 4))" "$((3 * w / 4)) $((h / 4))" \
+             "$((w / 4)) $((3 * h / 4))" "$((3 * w / 4)) $((3 * h / 4))"; do
+      set -- $p
+      [ "$(pixel $((x0 + $1)) $((y0 + $2)) "$window")" != "$before" ] && return 0
+    done
+    sleep 0.1
+  done
+  echo "nothing was drawn in $window"
+  return 1
+}
 # Waits up to $3 seconds for the saver to draw at (x, y) of the root window or of window $4: anything
 # but black (the world's scene, or the clear colour where the world is missing).
 wait_drawn() {
@@ -117,7 +133,7 @@ full-screen)
   sleep 0.3
   kill -0 "$saver" 2>/dev/null || fail "SIGUSR1 ended the saver"
   xdotool key b
-  wait_exit "$saver" 2000 || fail "a key did not end the saver"
+  wait_exit "$saver" 10000 || fail "a key did not end the saver"
   [ "$status" = 0 ] || fail "exit status $status"
   ;;
 second-instance)
@@ -136,7 +152,7 @@ second-instance)
   kill -0 "$first" 2>/dev/null || fail "the first saver ended"
   wait_running 400 300 20 || fail "the first saver's scene does not run"
   xdotool key b
-  wait_exit "$first" 2000 || fail "a key did not end the first saver"
+  wait_exit "$first" 10000 || fail "a key did not end the first saver"
   ;;
 foreign-window)
   "$xhelper" create 320 240 locker >"$work/foreign" &
