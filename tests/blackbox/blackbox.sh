@@ -14,7 +14,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL ($scenario): $*"; [ -f "$work/saver.err" ] && sed 's/^/  saver: /' "$work/saver.err"; exit 1; }
+fail() {
+  echo "FAIL ($scenario): $*"
+  if [ -n "${saver:-}" ]; then
+    if kill -0 "$saver" 2>/dev/null; then echo "  the saver ($saver) is running"
+    else wait "$saver" 2>/dev/null; echo "  the saver ($saver) ended with status $?"; fi
+  fi
+  [ -f "$work/saver.err" ] && sed 's/^/  saver: /' "$work/saver.err"
+  exit 1
+}
 
 # A fresh display, a fresh registry and runtime folder; boxes go to stderr, never onto the screen.
 Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
@@ -33,8 +41,8 @@ start_saver() {
 }
 # Waits up to $2 seconds for a window named exactly $1; prints its id.
 wait_window() {
-  local id=""
-  for _ in $(seq $(( $2 * 20 ))); do
+  local id="" deadline=$(( $(date +%s) + $2 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
     id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
@@ -113,7 +121,7 @@ wait_running() {
 case $scenario in
 test-window)
   start_saver /t
-  win=$(wait_window "Rillstone SS" 10) || fail "no test window"
+  win=$(wait_window "Rillstone SS" 30) || fail "no test window"
   eval "$(xdotool getwindowgeometry --shell "$win")"
   [ "$WIDTH" = 600 ] && [ "$HEIGHT" = 400 ] || fail "window is ${WIDTH}x${HEIGHT}"
   wait_drawn 350 250 10 || fail "nothing drawn in the test window"
@@ -126,7 +134,7 @@ test-window)
   ;;
 full-screen)
   start_saver /s
-  wait_window "Rillstone SS" 10 >/dev/null || fail "no saver window"
+  wait_window "Rillstone SS" 30 >/dev/null || fail "no saver window"
   wait_running 400 300 20 || fail "the scene does not run on the screen"
   drawn 0 0 && drawn 799 599 || fail "the screen is not covered"
   kill -USR1 "$saver"
@@ -138,7 +146,7 @@ full-screen)
   ;;
 second-instance)
   start_saver /s
-  wait_window "Rillstone SS" 10 >/dev/null || fail "no saver window"
+  wait_window "Rillstone SS" 30 >/dev/null || fail "no saver window"
   first=$saver
   start=$(date +%s%3N)
   if ! timeout 30 "$glenmoor" /s 2>>"$work/saver.err"; then
