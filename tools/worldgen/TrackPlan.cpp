@@ -11,7 +11,7 @@ void DrawTracks(Planner& pl) {
   const RiverCourse& main = plan.rivers.main;
   Vec3 houseLook = pl.houseCentre + Vec3{0, 80, 0};
   Vec3 chimney = plan.chimneyTop;
-  Vec3 pool = RiverPointAt(main, 1250);
+  Vec3 pool = RiverPointAt(main, 910);  // the widest water, in the glade
   Vec3 oak{-430, g.RenderedHeight(-430, 180) + 240, 180};
   auto T = [](std::optional<Vec3> t) { return t; };
   std::vector<std::vector<Waypoint>> camera = {
