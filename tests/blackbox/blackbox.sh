@@ -74,22 +74,6 @@ wait_pixel() {
   echo "pixel ($1,$2) is $got, wanted $3"
   return 1
 }
-# Waits up to $3 seconds for frames: any of five points of a w x h area (window $4, or the root at
-# $5,$6) to leave the colour $2 it had before the saver drew. What the scene shows is not the question.
-wait_drawn() {
-  local size=$1 before=$2 seconds=$3 window=${4:-root} x0=${5:-0} y0=${6:-0}
-  local w=${size%x*} h=${size#*x}
-  for _ in $(seq $(( seconds * 10 ))); do
-    for p in "$((w / 2)) $((h / 2))" "$((w / 4)) $((h / 4))" "$((3 * w / 4)) $((h / 4))" \
-             "$((w / 4)) $((3 * h / 4))" "$((3 * w / 4)) $((3 * h / 4))"; do
-      set -- $p
-      [ "$(pixel $((x0 + $1)) $((y0 + $2)) "$window")" != "$before" ] && return 0
-    done
-    sleep 0.1
-  done
-  echo "nothing was drawn in $window"
-  return 1
-}
 # Waits up to $3 seconds for the saver to draw at (x, y) of the root window or of window $4: anything
 # but black (the world's scene, or the clear colour where the world is missing).
 wait_drawn() {
