@@ -1,0 +1,156 @@
+// The river, the grass and the sun in the whole scene on a headless device with the generated world:
+// chosen views rendered and compared with goldens, and what the sun's passes add to a frame.
+//
+// The goldens belong to the world archive whose fingerprint tests/golden/scene/world.fnv keeps; with
+// another archive the comparisons are skipped, as for the scene's own goldens.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "media/BufferPool.h"
+#include "media/ResourceBlob.h"
+#include "media/TextureTable.h"
+#include "platform/Clock.h"
+#include "scene/SceneApp.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/HeadlessDevice.h"
+#include "world/VectorMath.h"
+
+namespace {
+
+std::string Fingerprint(const media::ResourceBlob& blob) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint32_t i = 0; i < blob.size; ++i) h = (h ^ blob.data[i]) * 1099511628211ull;
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+double Brightness(const testsupport::Image& image) {
+  double sum = 0;
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) sum += image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2];
+  return sum;
+}
+
+class ObjectsScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    media::ResourceBlob blob;
+    media::LoadResourceBlob(&blob, 453);
+    if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
+    std::string stored;
+    std::ifstream(std::string(GLENMOOR_GOLDEN_DIR) + "/scene/world.fnv") >> stored;
+    sameWorld = stored == Fingerprint(blob);
+    headless = testsupport::HeadlessDevice::Create({.width = 320, .height = 180});
+    ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
+    device = headless->device();
+    clock.SetSeed(1);
+    app = std::make_unique<scene::SceneApp>();
+    app->clock = &clock;
+    app->device = device;
+    app->enumeration.selectedFormat = headless->params().BackBufferFormat;
+    app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
+    media::textureTable.SetTextureDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
+    media::bufferPool.SetBufferDevice(device, 0);
+    app->SetupDeviceState(device);
+    ASSERT_EQ(app->LoadSceneData(device), 0);
+    // Two updates build the river's meshes.
+    for (int i = 0; i < 2; ++i) {
+      clock.Advance(100);
+      ASSERT_EQ(app->UpdateFrame(device, 100), 0);
+    }
+    // The first frame after loading starts from the loader's states; later ones from the frame's.
+    ASSERT_EQ(app->RenderFrame(device), 0);
+  }
+  void TearDown() override {
+    if (!app) return;
+    app->transition.Release();
+    media::textureTable.ReleaseTextures();
+    media::bufferPool.ReleaseBuffers();
+    app.reset();
+  }
+  // Puts the camera at eye looking along yaw and pitch (degrees), as the camera update would.
+  void Look(world::Vector3 eye, float yaw, float pitch) {
+    const float y = yaw * world::kRadiansPerDegree, p = pitch * world::kRadiansPerDegree;
+    const world::Vector3 dir{std::cos(p) * std::cos(y), std::sin(p), std::cos(p) * std::sin(y)};
+    world::Matrix view, projection;
+    ASSERT_TRUE(world::LookAtMatrix(eye, eye + dir, {0, 1, 0}, &view));
+    device->SetTransform(gfx::TransformState::View, &view);
+    device->GetTransform(gfx::TransformState::Projection, &projection);
+    app->frustum = world::ComputeFrustum(view, projection);
+    app->director.cameraYaw = yaw;
+    app->director.cameraPitch = pitch;
+  }
+  float Ground(float x, float z) const { return app->terrain.GetTerrainHeight(x, z, 0); }
+  testsupport::Image Render() {
+    EXPECT_EQ(app->RenderFrame(device), 0);
+    return testsupport::ReadBack(device);
+  }
+  void Compare(const testsupport::Image& frame, const std::string& name) {
+    testsupport::WriteTestOutput(frame, name);
+    if (!sameWorld) {
+      std::printf("skipped %s: the goldens belong to another world archive\n", name.c_str());
+      return;
+    }
+    EXPECT_TRUE(testsupport::MatchesGolden(frame, name, {.channel = 8, .pixels = 160})) << name;
+  }
+
+  bool sameWorld = false;
+  platform::SteppedClock clock;
+  std::unique_ptr<testsupport::HeadlessDevice> headless;
+  gfx::Device* device = nullptr;
+  std::unique_ptr<scene::SceneApp> app;
+};
+
+TEST_F(ObjectsScene, IntoTheSunThroughTrees) {
+  // A tree stands between the camera and the sun.
+  const world::PlacedObject* tree = nullptr;
+  for (const world::PlacedObject& o : app->objectMap.objects)
+    if (o.track < 0 && (!tree || std::fabs(o.height - 45) < std::fabs(tree->height - 45))) tree = &o;
+  ASSERT_NE(tree, nullptr);
+  const float back = 150;
+  const world::Vector3 eye{tree->x + back * 0.7071f, 0, tree->z + back * 0.7071f};
+  Look({eye.x, Ground(eye.x, eye.z) + 45, eye.z}, 225, 14);
+  const testsupport::Image frame = Render();
+  EXPECT_TRUE(app->sunVisible);
+  Compare(frame, "objects/sun_through_trees");
+
+  // The same view without the sun is darker; 33 degrees off the sun there is neither sprite nor shafts.
+  app->sun.maxAngle = -1;
+  const testsupport::Image dark = Render();
+  EXPECT_FALSE(app->sunVisible);
+  app->sun.maxAngle = 32;
+  EXPECT_GT(Brightness(frame), Brightness(dark) * 1.01);
+  Look({eye.x, Ground(eye.x, eye.z) + 45, eye.z}, 225, 20 - 33);
+  Render();
+  EXPECT_FALSE(app->sunVisible);
+  Look({eye.x, Ground(eye.x, eye.z) + 45, eye.z}, 225, 20 - 25);
+  Render();
+  EXPECT_TRUE(app->sunVisible);
+}
+
+TEST_F(ObjectsScene, AlongTheRiver) {
+  const scene::RiverPath& path = app->river.paths[0];
+  ASSERT_GE(path.pointCount, 7);
+  const scene::RiverPoint& a = path.points[3];
+  const scene::RiverPoint& b = path.points[6];
+  const float yaw = std::atan2(b.z - a.z, b.x - a.x) / world::kRadiansPerDegree;
+  Look({a.x - 40 * std::cos(yaw * world::kRadiansPerDegree), a.y + 25, a.z - 40 * std::sin(yaw * world::kRadiansPerDegree)}, yaw, -14);
+  Compare(Render(), "objects/along_the_river");
+}
+
+TEST_F(ObjectsScene, OverTheGrass) {
+  const scene::GrassCell* best = &app->grass.cells[0];
+  for (const scene::GrassCell& c : app->grass.cells)
+    if (c.blades.size() > best->blades.size()) best = &c;
+  ASSERT_FALSE(best->blades.empty());
+  const world::Vector3 foot = best->blades[best->blades.size() / 2];
+  Look({foot.x + 70, foot.y + 30, foot.z}, 180, -18);
+  Compare(Render(), "objects/over_the_grass");
+}
+
+}  // namespace
