@@ -139,6 +139,11 @@ TEST_F(ObjectsScene, AlongTheRiver) {
   const scene::RiverPoint& a = path.points[3];
   const scene::RiverPoint& b = path.points[6];
   const float yaw = std::atan2(b.z - a.z, b.x - a.x) / world::kRadiansPerDegree;
+  // The meshes were built by the first two updates: nine and three segments of 54 cross-sections
+  // and the closing one.
+  EXPECT_EQ(app->river.rebuildCount, 0);
+  EXPECT_EQ(app->river.paths[0].crossSections, 9 * 54 + 1);
+  EXPECT_EQ(app->river.paths[2].crossSections, 3 * 54 + 1);
   Look({a.x - 40 * std::cos(yaw * world::kRadiansPerDegree), a.y + 25, a.z - 40 * std::sin(yaw * world::kRadiansPerDegree)}, yaw, -14);
   Compare(Render(), "objects/along_the_river");
 }
@@ -151,6 +156,11 @@ TEST_F(ObjectsScene, OverTheGrass) {
   const world::Vector3 foot = best->blades[best->blades.size() / 2];
   Look({foot.x + 70, foot.y + 30, foot.z}, 180, -18);
   Compare(Render(), "objects/over_the_grass");
+  // Looking down over one cell, the cells behind the camera are culled.
+  int withBlades = 0;
+  for (const scene::GrassCell& c : app->grass.cells) withBlades += !c.blades.empty();
+  EXPECT_GT(app->grass.cellsDrawn, 0);
+  EXPECT_LT(app->grass.cellsDrawn, withBlades);
 }
 
 }  // namespace
