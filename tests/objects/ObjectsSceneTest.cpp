@@ -85,6 +85,16 @@ class ObjectsScene : public ::testing::Test {
     app->director.cameraYaw = yaw;
     app->director.cameraPitch = pitch;
   }
+  world::Matrix View() {
+    world::Matrix m;
+    device->GetTransform(gfx::TransformState::View, &m);
+    return m;
+  }
+  world::Matrix Projection() {
+    world::Matrix m;
+    device->GetTransform(gfx::TransformState::Projection, &m);
+    return m;
+  }
   float Ground(float x, float z) const { return app->terrain.GetTerrainHeight(x, z, 0); }
   testsupport::Image Render() {
     EXPECT_EQ(app->RenderFrame(device), 0);
@@ -118,6 +128,37 @@ TEST_F(ObjectsScene, IntoTheSunThroughTrees) {
   const testsupport::Image frame = Render();
   EXPECT_TRUE(app->sunVisible);
   Compare(frame, "objects/sun_through_trees");
+
+  // The mask itself, shown over the whole back buffer: the glow with the trees cut out of it black.
+  gfx::Viewport viewport;
+  device->GetViewport(&viewport);
+  device->BeginScene();
+  app->DrawSunMask(device);
+  media::bufferPool.UseVertexBuffer(app->screenQuad);
+  media::bufferPool.FillScreenQuad(app->screenQuad, 0, 0, 1, 1, 0xFFFFFFFFu, 0, 0, 1, 1);
+  device->SetRenderState(gfx::RenderState::AlphaBlendEnable, gfx::kFalse);
+  device->SetRenderState(gfx::RenderState::ZEnable, gfx::ZBuffer::False);
+  device->SetTextureStageState(0, gfx::TextureStageState::ColorOp, gfx::TextureOp::SelectArg1);
+  device->SetTextureStageState(0, gfx::TextureStageState::ColorArg1, gfx::TextureArg::Texture);
+  media::textureTable.SetTexture(0, app->sunMaskTarget);
+  device->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
+  device->EndScene();
+  const testsupport::Image mask = testsupport::ReadBack(device);
+  Compare(mask, "objects/sun_mask");
+  // Around the sun's point both the glow and the black of the trees in front of it show.
+  const scene::SunPlacement at = app->sun.Place(world::Matrix{}, View(), Projection());
+  int bright = 0, black = 0;
+  for (uint32_t y = 0; y < mask.height; ++y) {
+    for (uint32_t x = 0; x < mask.width; ++x) {
+      const float fx = (float(x) + 0.5f) / float(mask.width), fy = (float(y) + 0.5f) / float(mask.height);
+      if (std::fabs(fx - at.x) > at.size * 0.2f || std::fabs(fy - at.y) > at.size * 0.25f) continue;
+      const uint8_t* p = mask.Pixel(x, y);
+      bright += p[0] > 120;
+      black += p[0] < 8 && p[1] < 8 && p[2] < 8;
+    }
+  }
+  EXPECT_GT(bright, 50);
+  EXPECT_GT(black, 50);
 
   // The same view without the sun is darker; 33 degrees off the sun there is neither sprite nor shafts.
   app->sun.maxAngle = -1;
