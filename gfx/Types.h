@@ -6,6 +6,9 @@
 // texture ops, ...) are unscoped enums inside a struct, so they convert to the uint32_t that
 // SetRenderState and SetTextureStageState take; enumerations used as field types are enum classes.
 //
+// X11's headers define None, True and False as macros, which break the names here: include them
+// last, and only in .cpp files.
+//
 // Plain data only: nothing here owns a resource or calls GL. Matrices are row-major and used with
 // row vectors (p' = p M), translation in the fourth row.
 #pragma once
