@@ -55,6 +55,7 @@ struct GlPresentPass {
   GLuint readTexture = 0;
   uint32_t readWidth = 0, readHeight = 0;
   GLsync lastFrame = nullptr; // fence of the previous frame: at most one frame in flight
+  bool identityGamma = true;  // the ramp changes nothing: Present blits instead of a shader pass
 };
 
 enum class LossState { Operational, Lost, NotReset };

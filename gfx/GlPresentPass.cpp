@@ -121,11 +121,39 @@ void DestroyPresentPass(GlDevice& device) {
   pass = GlPresentPass{};
 }
 
+bool RampIsIdentity(const GammaRamp& ramp) {
+  for (int i = 0; i < 256; ++i) {
+    const size_t k = size_t(i);
+    if ((ramp.red[k] >> 8) != i || (ramp.green[k] >> 8) != i || (ramp.blue[k] >> 8) != i) return false;
+  }
+  return true;
+}
+
 void RunPresentPass(GlDevice& device, GLuint fbo, uint32_t width, uint32_t height, bool flipRows) {
   const GlFunctions& gl = device.core.gl;
   GlPresentPass& pass = device.core.present;
   ResolveBackBuffer(device);
-  if (device.core.gammaDirty) UploadGamma(device);
+  if (device.core.gammaDirty) {
+    UploadGamma(device);
+    pass.identityGamma = RampIsIdentity(device.core.gamma);
+  }
+
+  const GlBackBuffer& bb = device.core.backBuffer;
+  if (pass.identityGamma) {
+    // Without a ramp to apply, a blit does the same job at a fraction of a shader pass's cost on
+    // the software rasteriser (the usual case: the neutral gamma setting).
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, bb.resolveFbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool same = width == bb.width && height == bb.height;
+    const GLint w = GLint(width), h = GLint(height);
+    gl.BlitFramebuffer(0, 0, GLint(bb.width), GLint(bb.height), 0, flipRows ? 0 : h, w,
+                       flipRows ? h : 0, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, device.pipe.framebuffer);
+    PipelineForgetGlState(device);
+    return;
+  }
 
   gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
   gl.Viewport(0, 0, GLsizei(width), GLsizei(height));

@@ -123,6 +123,21 @@ TEST(Present, ScalesTheBackBufferToTheWindow) {
   EXPECT_RGB(At(shown, 16, 36), 0, 0, 255);
   EXPECT_RGB(At(shown, 48, 36), 255, 255, 255);
   EXPECT_TRUE(testsupport::MatchesGolden(shown, "gfx/present_scaled_quadrants", {.channel = 1}));
+
+  // A ramp that is not neutral takes the lookup pass instead of the plain copy; both must scale
+  // alike. An inverting ramp turns every value v into 255 - v.
+  GammaRamp invert;
+  for (int i = 0; i < 256; ++i) {
+    invert.red[size_t(i)] = invert.green[size_t(i)] = invert.blue[size_t(i)] = uint16_t((255 - i) * 256);
+  }
+  h->device()->SetGammaRamp(kGammaCalibrate, &invert);
+  const Image inverted = testsupport::ReadPresented(h->device());
+  ASSERT_EQ(inverted.rgba.size(), shown.rgba.size());
+  int worst = 0;
+  for (size_t i = 0; i < shown.rgba.size(); i += 4) {
+    for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(255 - shown.rgba[i + c] - inverted.rgba[i + c]));
+  }
+  EXPECT_LE(worst, 1);
 }
 
 TEST(Present, SameSizeIsAnExactCopy) {
