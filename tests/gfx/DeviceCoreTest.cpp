@@ -154,27 +154,40 @@ TEST(Present, SameSizeIsAnExactCopy) {
 }
 
 TEST(Present, WindowGetsTheTopRowAtTheTop) {
-  // The window's framebuffer has GL's bottom-up rows; read it right after the final pass.
-  auto h = Make({.width = 8, .height = 8});
-  ASSERT_TRUE(h);
-  Device* d = h->device();
-  ClearQuadrants(d, 8, 8);
-  ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
-  auto* gl = static_cast<GlDevice*>(d);
-  std::array<uint8_t, 8 * 8 * 4> pixels{};
-  const GlFunctions& f = gl->core.gl;
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  f.ReadBuffer(GL_BACK);
-  f.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  f.ReadPixels(0, 0, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, gl->pipe.framebuffer);
-  // GL row 7 is the window's top row.
-  const uint8_t* topLeft = &pixels[(7 * 8 + 0) * 4];
-  const uint8_t* bottomRight = &pixels[(0 * 8 + 7) * 4];
-  EXPECT_EQ(topLeft[0], 255);
-  EXPECT_EQ(topLeft[2], 0);
-  EXPECT_EQ(bottomRight[0], 255);
-  EXPECT_EQ(bottomRight[1], 255);
+  // The window's framebuffer has GL's bottom-up rows; read it right after the final pass. Both
+  // ways of presenting: the plain copy (neutral ramp) and the lookup pass (any other ramp).
+  for (const bool lookup : {false, true}) {
+    SCOPED_TRACE(lookup ? "lookup pass" : "copy");
+    auto h = Make({.width = 8, .height = 8});
+    ASSERT_TRUE(h);
+    Device* d = h->device();
+    if (lookup) {
+      GammaRamp ramp;
+      for (int i = 0; i < 256; ++i) {
+        ramp.red[size_t(i)] = ramp.green[size_t(i)] = ramp.blue[size_t(i)] = uint16_t(i * 256);
+      }
+      ramp.red[0] = 0x0100;  // not neutral, yet 0 and 255 still map to 1 and 255
+      ramp.green[0] = ramp.blue[0] = 0x0100;
+      d->SetGammaRamp(kGammaCalibrate, &ramp);
+    }
+    ClearQuadrants(d, 8, 8);
+    ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+    auto* gl = static_cast<GlDevice*>(d);
+    std::array<uint8_t, 8 * 8 * 4> pixels{};
+    const GlFunctions& f = gl->core.gl;
+    f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    f.ReadBuffer(GL_BACK);
+    f.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    f.ReadPixels(0, 0, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    f.BindFramebuffer(GL_READ_FRAMEBUFFER, gl->pipe.framebuffer);
+    // GL row 7 is the window's top row.
+    const uint8_t* topLeft = &pixels[(7 * 8 + 0) * 4];
+    const uint8_t* bottomRight = &pixels[(0 * 8 + 7) * 4];
+    EXPECT_EQ(topLeft[0], 255);
+    EXPECT_EQ(bottomRight[0], 255);
+    EXPECT_EQ(bottomRight[1], 255);
+    EXPECT_EQ(topLeft[2], lookup ? 1 : 0);
+  }
 }
 
 // --- Gamma -----------------------------------------------------------------------------------------
