@@ -30,7 +30,7 @@ std::vector<uint8_t> EncodeTga(const Image& image, bool alpha) {
   out.push_back(0);  // no id field
   out.push_back(0);  // no colour map
   out.push_back(2);  // uncompressed true-colour
-  for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map spec
+  for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map fields: no palette
   Put16(out, 0);  // x origin
   Put16(out, 0);  // y origin
   Put16(out, uint32_t(image.width()));
