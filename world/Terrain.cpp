@@ -165,13 +165,19 @@ float Terrain::GetTerrainHeight(float x, float z, int level) const {
   int a = cellIndex((sizeZ / 2 - z) / spacingZ, rows - 2);
   float x0 = -sizeX / 2 + spacingX * float(o);
   float z0 = sizeZ / 2 - spacingZ * float(a);
-  Vector3 p1 = PositionAt(o, a), p2, p3;
-  if (z < (x0 - x) + z0) {
-    p2 = PositionAt(o, a + 1);
-    p3 = PositionAt(o + 1, a + 1);
-  } else {
+  // The answer must lie on the triangle that is drawn, so the split follows the cell's own diagonal:
+  // with alternating diagonals half the cells are cut the other way, and a plane from the wrong
+  // half lifts or buries what stands on it by many units.
+  const float fx = (x - x0) / spacingX, fz = (z0 - z) / spacingZ;
+  Vector3 p1, p2, p3;
+  if (UsesLayoutA(o, a)) {
+    p1 = PositionAt(o, a + 1);
     p2 = PositionAt(o + 1, a);
-    p3 = PositionAt(o + 1, a + 1);
+    p3 = fx + fz < 1 ? PositionAt(o, a) : PositionAt(o + 1, a + 1);
+  } else {
+    p1 = PositionAt(o, a);
+    p2 = PositionAt(o + 1, a + 1);
+    p3 = fz > fx ? PositionAt(o, a + 1) : PositionAt(o + 1, a);
   }
   float d = Determinant3(p1, p2, p3);
   if (std::fabs(d) > 0.0001f) {
@@ -180,7 +186,7 @@ float Terrain::GetTerrainHeight(float x, float z, int level) const {
     float s = Determinant3({p1.x, p1.y, 1}, {p2.x, p2.y, 1}, {p3.x, p3.y, 1}) / d;
     if (q != 0) return (1 - p * x - s * z) / q + float(level + 1) * 0.075f;
   }
-  return p1.y + float(level + 1) * 0.085f;
+  return PositionAt(o, a).y + float(level + 1) * 0.085f;
 }
 
 }  // namespace world

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <memory>
 
@@ -163,6 +165,51 @@ TEST_F(TerrainTest, HeightQueries) {
   EXPECT_NEAR(terrain->GetTerrainHeight(-25, 20, 0), terrain->GetTerrainHeight(-20, 20, 0) - 5 * 10 / 10.0f,
               1e-2f);
   EXPECT_TRUE(std::isfinite(terrain->GetTerrainHeight(1e30f, -1e30f, 0)));
+}
+
+// Height of the drawn surface under (x, z): the triangle of the built lists that holds the point in
+// plan, interpolated with barycentric weights.
+std::optional<float> DrawnHeight(const Terrain& t, float x, float z) {
+  for (int l = 0; l < t.layerCount; ++l) {
+    const auto& v = t.layerLists[l].opaque.vertices;
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+      const auto &a = v[i], &b = v[i + 1], &c = v[i + 2];
+      float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+      float wa = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+      float wb = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+      float wc = 1 - wa - wb;
+      if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f) continue;
+      return wa * a.y + wb * b.y + wc * c.y;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(TerrainTest, HeightQueryFollowsTheDrawnTriangleOnBothDiagonals) {
+  // Corners of one parity high, of the other low: a cell's centre lies at the height of whichever
+  // diagonal it is cut along (0 or 40), so a query that picks the wrong split misses by 20.
+  auto checker = [](int c, int r) { return (c + r) % 2 == 0 ? 40.0f : 0.0f; };
+  auto bumpy = [](int c, int r) { return float((c * 37 + r * 53 + c * r * 11) % 17) * 3; };
+  struct Cell { int c, r; bool layoutA; };
+  const Cell cells[] = {{0, 0, false}, {1, 0, true}, {2, 1, true}, {2, 2, false}};
+  const float fractions[][2] = {{0.5f, 0.5f}, {0.2f, 0.3f}, {0.7f, 0.6f}, {0.3f, 0.8f}, {0.85f, 0.1f}};
+  for (const auto& height : {std::function<float(int, int)>(checker), std::function<float(int, int)>(bumpy)}) {
+    ASSERT_TRUE(terrain->LoadTerrain(LandImage(kNames, 40, 40, 5, 5, Layer(1), height)));
+    for (const Cell& cell : cells) {
+      ASSERT_EQ(terrain->UsesLayoutA(cell.c, cell.r), cell.layoutA);
+      for (const auto& f : fractions) {
+        float x = -20 + (float(cell.c) + f[0]) * 10, z = 20 - (float(cell.r) + f[1]) * 10;
+        std::optional<float> drawn = DrawnHeight(*terrain, x, z);
+        ASSERT_TRUE(drawn.has_value());
+        EXPECT_NEAR(terrain->GetTerrainHeight(x, z, 0), *drawn + 0.075f, 1e-3f)
+            << "cell " << cell.c << "," << cell.r << " at " << f[0] << "," << f[1];
+      }
+    }
+  }
+  // On the checkerboard the alternating diagonals always join the two high corners, so every drawn
+  // cell centre is at 40; splitting a layout-A cell such as (1, 0) the other way would give 0.
+  ASSERT_TRUE(terrain->LoadTerrain(LandImage(kNames, 40, 40, 5, 5, Layer(1), checker)));
+  for (float x : {-15.0f, -5.0f, 5.0f}) EXPECT_NEAR(terrain->GetTerrainHeight(x, 15, 0), 40.075f, 1e-3f) << x;
 }
 
 TEST_F(TerrainTest, OnePatchCoversTheGridWithInsetCoordinates) {
