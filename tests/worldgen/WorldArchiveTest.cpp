@@ -84,7 +84,8 @@ TEST(LightMap, BrightWithSoftShadeNeverBlack) {
   }
   double mean = sum / (double(img.width) * img.height);
   EXPECT_GT(mean, 205.0);
-  EXPECT_GT(darkest, 100);
+  // Full shadow keeps the sky's light: the scene lights the slopes turned from the sun by itself.
+  EXPECT_GT(darkest, 145);
   // Some of the ground lies in shade.
   EXPECT_GT(shaded, int(img.width * img.height / 50));
 }

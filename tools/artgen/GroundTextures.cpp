@@ -48,9 +48,11 @@ void Strew(Ground& g, Rng& rng, int leaves, const std::vector<Color>& palette, d
 
 Ground ForestFloor(uint32_t seed, bool dark) {
   Ground g;
-  Color soil = dark ? Rgb(58, 44, 30) : Rgb(92, 72, 48);
-  Color moss = dark ? Rgb(46, 64, 28) : Rgb(88, 112, 44);
-  Color needle = dark ? Rgb(84, 58, 34) : Rgb(128, 92, 52);
+  // Light enough that ground in the shade of a hill, lit by sky light alone, keeps its greens and
+  // browns; the dark variant is the wooded slopes' floor, not a black one.
+  Color soil = dark ? Rgb(134, 104, 68) : Rgb(150, 118, 78);
+  Color moss = dark ? Rgb(108, 142, 58) : Rgb(128, 162, 64);
+  Color needle = dark ? Rgb(164, 118, 68) : Rgb(176, 130, 76);
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       double m = Tiled(x, y, 4, 5, 0.55, seed);
@@ -64,7 +66,7 @@ Ground ForestFloor(uint32_t seed, bool dark) {
       g.height[size_t(y) * kSize + x] = 0.6 * m + 0.25 * fine + 0.1 * patch;
     }
   Rng rng(seed);
-  std::vector<Color> litter = dark ? std::vector<Color>{Rgb(70, 46, 26), Rgb(92, 60, 30), Rgb(60, 50, 28)}
+  std::vector<Color> litter = dark ? std::vector<Color>{Rgb(124, 84, 46), Rgb(150, 102, 52), Rgb(112, 94, 50)}
                                    : std::vector<Color>{Rgb(150, 98, 44), Rgb(120, 80, 38), Rgb(170, 126, 60),
                                                         Rgb(110, 100, 48)};
   Strew(g, rng, dark ? 160 : 260, litter, 3, 7, dark ? 40 : 30, Rgb(70, 52, 34));

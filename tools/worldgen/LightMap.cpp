@@ -15,6 +15,11 @@ namespace {
 
 constexpr double kFoliageDensity = 0.0045;  // per unit of ray length inside a crown
 constexpr double kShadowFade = 650;         // distance over which a shadow fades to a third
+// The scene's light on the terrain: the ambient part (material 0.85 of global 0.1 plus the sun's 0.65)
+// and the sun's diffuse strength; the map takes away only what a shadow hides of the second.
+constexpr double kSkyLight = 0.85 * (0.1 + 0.65);
+constexpr double kSunDiffuse = 0.85;
+constexpr double kShadowFloor = 0.6;  // no shadow goes deeper than this
 
 bool InsideCrown(const TreeShape& s, Vec3 local) {
   double r = std::sqrt(local.x * local.x + local.z * local.z);
@@ -105,9 +110,10 @@ assetkit::Image RenderLightMap(const TerrainGrid& terrain, const std::vector<Tre
       for (int i = 0; i < size; ++i) {
         double x = -kTerrainHalf + (i + 0.5) * cell, z = kTerrainHalf - (j + 0.5) * cell;
         Vec3 p{x, terrain.RenderedHeight(x, z) + 1.0, z};
-        Vec3 n = terrain.Normal(x, z);
-        // Slopes that face the sun stay white; slopes turned away from it fall into shade.
-        double shade = Clamp(0.8 + 0.9 * Dot(n, sun), 0.72, 1.0);
+        // Only shadows cast along the sun go in here, and only by the share of the light the sun gives:
+        // the scene lights the terrain itself (sky light everywhere, sunlight by the slope), so a slope
+        // turned from the sun is already darker and shading it here again would darken it twice.
+        const double sunLight = kSunDiffuse * std::max(0.0, Dot(terrain.Normal(x, z), sun));
         double through = 1;
         for (double t = 20; t < 1800; t += 20) {
           Vec3 q = p + sun * t;
@@ -127,7 +133,7 @@ assetkit::Image RenderLightMap(const TerrainGrid& terrain, const std::vector<Tre
           double t = BoxTransmission(box, p, sun, &at);
           if (t < 1) through *= 1 - Occlusion(t, at);
         }
-        light[size_t(j) * size + i] = shade * (0.68 + 0.32 * through);
+        light[size_t(j) * size + i] = (kSkyLight + sunLight * through) / (kSkyLight + sunLight);
       }
     }
   };
@@ -156,7 +162,7 @@ assetkit::Image RenderLightMap(const TerrainGrid& terrain, const std::vector<Tre
   assetkit::Image img(size, size);
   for (int j = 0; j < size; ++j) {
     for (int i = 0; i < size; ++i) {
-      double v = Clamp(light[size_t(j) * size + i], 0.45, 1.0);
+      double v = Clamp(light[size_t(j) * size + i], kShadowFloor, 1.0);
       // Shade leans a little toward the blue of the sky.
       img.Set(i, j, {v, v, std::min(1.0, v * 1.03), 1});
     }

@@ -1,10 +1,12 @@
-// LightMap: the picture multiplied onto the drawn terrain (Texture\Shadow.jpg): hill shading from
-// the sun and the soft shadows of the trees and the house.
+// LightMap: the picture multiplied onto the drawn terrain (Texture\Shadow.jpg): the soft shadows
+// that the hills, the trees and the house cast along the sun.
 //
 // Pixel (i, j) of an n x n map covers the ground at x = -1250 + (i + 0.5) 2500 / n and
-// z = 1250 - (j + 0.5) 2500 / n, the way the terrain's overlay stretches it. Values stay well above
-// black: lit ground is white, shade darkens it to about half at most. Foliage lets some light
-// through, so a crown's shadow deepens with the length of the ray inside it.
+// z = 1250 - (j + 0.5) 2500 / n, the way the terrain's overlay stretches it. The scene already lights
+// the terrain by its slope, so the map holds no hill shading of its own: a shadow takes away only the
+// sunlight the ground would have had (sky light stays), which keeps shade above 0.6 and leaves slopes
+// turned from the sun white in the map. Foliage lets some light through, so a crown's shadow deepens
+// with the length of the ray inside it.
 #pragma once
 
 #include <vector>
