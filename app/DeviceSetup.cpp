@@ -36,7 +36,9 @@ int ScreenSaverApp::SetUpDevice(platform::WindowHandle window) {
   const DeviceInfo& info = enumeration.CurrentDevice();
   presentParams = {};
   gfx::PresentParameters& pp = presentParams;
-  if (settings.UseDesktopSettings != 0) {
+  // A small foreign window is drawn at its own size: a full display mode scaled down into it costs a
+  // full frame for a small picture.
+  if (settings.UseDesktopSettings != 0 || smallForeignWindow) {
     platform::Rect client;
     if (windows != nullptr) windows->GetClientRect(window, &client);
     pp.BackBufferWidth = uint32_t(std::max(0, client.Width()));

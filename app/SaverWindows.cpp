@@ -1,6 +1,8 @@
 // The saver's windows, its window procedure and the message and frame loop.
 #include "app/ScreenSaverApp.h"
 
+#include <algorithm>
+
 #include "gfx/Direct3D.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -54,6 +56,10 @@ gfx::HResult ScreenSaverApp::CreateSaverWindows() {
         // Started by a screen locker: its window is the one screen we draw on.
         // A number that names no window is refused before SDL is asked to wrap it.
         if (!windows->NativeClientRect(foreignWindow, &params.rect)) return gfx::E_FAIL;
+        platform::Rect screen;
+        smallForeignWindow = windows->NativeClientRect(windows->NativeRootWindow(), &screen) &&
+                             2 * int64_t(params.rect.Width()) * params.rect.Height() <
+                                 int64_t(screen.Width()) * screen.Height();
         params.adopt = gfx::AdoptForeignWindow(foreignWindow);
         params.adoptNative = foreignWindow;
         if (params.adopt == nullptr) return gfx::E_FAIL;
@@ -122,12 +128,23 @@ void ScreenSaverApp::RunSaver() {
   windows->SetTimer(mainWindow, kFrameRateTimer, 1000);
   quitRequested = false;
   lastFrameTime = float(clock->TimeGetTime());
+  // With a frame-rate limit, frames start on a grid of the frame interval; a late frame restarts the grid.
+  const double interval = frameRateLimit > 0 ? 1000.0 / frameRateLimit : 0.0;
+  double nextFrame = lastFrameTime;
   platform::Message message;
   while (message.message != platform::wm::Quit && !quitRequested) {
     if (windows->PeekMessage(&message)) {
       windows->DispatchMessage(message);
     } else if (runMode != RunMode::Preview) {
-      StepFrame();
+      const double now = clock->TimeGetTime();
+      // A counter that wrapped around puts the next frame far ahead: it is due then too.
+      if (interval == 0 || now >= nextFrame || nextFrame - now > interval) {
+        nextFrame = now - nextFrame > interval ? now + interval : nextFrame + interval;
+        StepFrame();
+      } else {
+        // Idle until the frame is due, waking often enough that input still ends the saver at once.
+        clock->Sleep(uint32_t(std::min(nextFrame - now, 10.0)));
+      }
     }
     clock->Sleep(2);
   }

@@ -135,6 +135,7 @@ int ScreenSaverApp::Run() {
     case RunMode::Test: {
       settings::ReadSettingsFromRegistry(settings, registryPath);
       ReadExtraSettings();
+      overrides.ApplyTo(settings);
       enumeration.SelectMode(settings.Width, settings.Height, settings.BitCount, settings.FSAA);
       settings.Width = enumeration.selectedWidth;
       settings.Height = enumeration.selectedHeight;
@@ -148,6 +149,9 @@ int ScreenSaverApp::Run() {
         settings.Music = 0;
         settings.SFX = 0;
       }
+      frameRateLimit = settings.FrameRateCap;
+      if (smallForeignWindow && !overrides.frameRateCap && (frameRateLimit == 0 || frameRateLimit > smallWindowFrameRate))
+        frameRateLimit = smallWindowFrameRate;
       RunSaver();
       if (windows != nullptr) windows->DestroyWindow(mainWindow);
       break;

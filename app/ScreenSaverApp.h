@@ -28,6 +28,7 @@
 #include "platform/Displays.h"
 #include "platform/Window.h"
 #include "settings/SaverSettings.h"
+#include "settings/SettingsOverrides.h"
 
 namespace app {
 
@@ -134,6 +135,10 @@ class ScreenSaverApp {
   gfx::PresentParameters presentParams;
   bool logEnabled = false;
   LogFile log;
+  // The foreign window covers less than half of its screen (set by CreateSaverWindows).
+  bool smallForeignWindow = false;
+  // Frames a second RunSaver holds the loop to, 0 for no limit of its own (set by Run).
+  int32_t frameRateLimit = 0;
 
   // --- What the platform gives (set before Create) ----------------------------------------------
   platform::WindowSystem* windows = nullptr;
@@ -144,6 +149,11 @@ class ScreenSaverApp {
   std::string commandLine;
   // Another program's X11 window that full-screen mode draws into instead of opening its own.
   uint64_t foreignWindow = 0;
+  // Settings given as switches for this run, laid over the registry's in the running modes.
+  settings::SettingsOverrides overrides;
+  // Frames a second a small foreign window (a settings window's preview pane) is drawn at, unless a
+  // switch says otherwise: the scene there is a glance at the real thing, not worth several cores.
+  int32_t smallWindowFrameRate = 30;
   FrameObserver* frameObserver = nullptr;
   // The log's file names; relative to the current folder.
   const char* saverLogName = "Saver_Log.txt";

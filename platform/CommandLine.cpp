@@ -43,7 +43,7 @@ std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* opt
   } else {
     line = program;
   }
-  auto fail = [&](const char* what) {
+  auto fail = [&](const std::string& what) {
     if (o.error.empty()) o.error = what;
   };
   for (int i = 1; i < argc; ++i) {
@@ -80,8 +80,18 @@ std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* opt
     } else if (value("--step-ms", &v)) {
       if (ParseInt(v, 1, 60000, &n)) o.stepMs = int(n);
       else fail("--step-ms needs milliseconds from 1");
-    } else if (arg == "--help") {
+    } else if (value("--media", &v)) {
+      if (v == nullptr || *v == 0) fail("--media needs a world archive file");
+      else o.mediaFile = v;
+    } else if (arg == "--live-preview") {
+      o.livePreview = true;
+    } else if (arg == "--help" || arg == "-h" || arg == "/?") {
       o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg.starts_with("--") && arg != "--root" && arg != "--window-id") {
+      // A misspelt option of ours would otherwise read as a full-screen run.
+      fail("unrecognized option '" + std::string(arg) + "'");
     } else {
       line += ' ';
       line += arg;

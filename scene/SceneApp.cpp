@@ -81,9 +81,12 @@ void SceneApp::SetDefaults() {
 
 void SceneApp::ReadExtraSettings() {
   platform::RegistryKey key;
-  if (key.Create(registryPath, settings::kSettingsKey, platform::RegAccess::Read) != platform::kRegSuccess) return;
-  settings::ReadFlag(key, "UseMoreGrass", &useMoreGrass);
-  key.Close();
+  if (key.Create(registryPath, settings::kSettingsKey, platform::RegAccess::Read) == platform::kRegSuccess) {
+    settings::ReadFlag(key, "UseMoreGrass", &useMoreGrass);
+    key.Close();
+  }
+  // A switch lasts for its run; the dialog (which saves what it shows) reads the stored value.
+  if (runMode != app::RunMode::Config && overrides.moreGrass) useMoreGrass = *overrides.moreGrass;
 }
 
 void SceneApp::WriteExtraSettings() {

@@ -57,6 +57,7 @@ void ReadSettingsFromRegistry(SaverSettings& s, const std::string& registryFile)
   ReadNumber(key, "Width", &s.Width);
   ReadNumber(key, "BitCount", &s.BitCount);
   ReadNumber(key, "FSAA", &s.FSAA);
+  ReadNumber(key, "FrameRateCap", &s.FrameRateCap);
   key.Close();
 }
 

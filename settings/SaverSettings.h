@@ -24,6 +24,8 @@ struct SaverSettings {
   int32_t UseDesktopSettings = 1;
   uint8_t DigClock_24H = 0;
   uint8_t GammControl = 100;
+  // At most this many frames a second; 0 leaves the pace to the display.
+  int32_t FrameRateCap = 0;
 
   bool operator==(const SaverSettings&) const = default;
 };

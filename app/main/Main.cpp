@@ -1,28 +1,69 @@
 // The entry point: argv into the saver's command line, the platform's services into the one
 // application object, then Create and Run. Returns 0 whatever happened, as a saver's entry point does;
-// only our own options report failure (a malformed option, or headless frames not all written).
+// only what a user meets at a terminal reports failure: a malformed switch or an unreadable --media file
+// (2), no display to run on or headless frames not all written (1).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main/HeadlessRender.h"
+#include "app/main/MediaFile.h"
 #include "gfx/Direct3D.h"
 #include "platform/CommandLine.h"
+#include "platform/Resources.h"
 #include "platform/TempFile.h"
 #include "platform/Window.h"
 #include "scene/SceneApp.h"
+#include "settings/SettingsOverrides.h"
+
+#ifndef GLENMOOR_VERSION
+#define GLENMOOR_VERSION "unknown"
+#endif
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: glenmoor [/s | /t | /c[:N] | /p N | /a N]\n"
-    "       glenmoor --render DIR --frames N [--size WxH] [--seed S] [--step-ms MS]\n"
-    "  /s  full screen on every monitor    /t  a 600 x 400 test window\n"
-    "  /c  settings                        /p N  preview inside X11 window N\n"
-    "  --render  draw full-screen frames without a display into DIR/frame-0001.png, ...\n";
+void PrintUsage(FILE* out) {
+  std::fputs(
+      "Usage: glenmoor [SWITCH] [OPTION]...\n"
+      "A forest valley in 3D, as a screensaver.\n"
+      "\n"
+      "Run modes (one; '-' may stand for '/', letters in either case):\n"
+      "  /s                full screen on every monitor\n"
+      "  /t                a 600 x 400 test window; keys and clicks do not end it\n"
+      "  /c[:N]            the settings dialog (also with no switch at all)\n"
+      "  /p N              the preview picture inside X11 window N\n"
+      "  -root, --root     draw into the window in XSCREENSAVER_WINDOW, else the root window\n"
+      "  -window-id ID     draw into X11 window ID (decimal, or hex with 0x)\n"
+      "  --render DIR      draw without a display into DIR/frame-0001.png, ...\n"
+      "    --frames N      how many frames (1)\n"
+      "    --size WxH      the picture's size (1280x720)\n"
+      "    --seed S        a fixed seed for the camera's shuffle\n"
+      "    --step-ms MS    a fixed step of time between frames\n"
+      "\n"
+      "Settings for this run only (the settings file is never written):\n",
+      out);
+  for (const settings::SettingsSwitch& s : settings::SettingsSwitches()) {
+    std::string left = std::string(s.name) + (s.argument != nullptr ? std::string(" ") + s.argument : "");
+    std::fprintf(out, "  %-26s %s\n", left.c_str(), s.help);
+  }
+  std::fputs(
+      "\n"
+      "Other options:\n"
+      "  --media FILE      use the world archive FILE in place of the built-in world\n"
+      "  --live-preview    with /p N: the running scene in place of the still picture\n"
+      "  -h, --help, /?    show this help and exit\n"
+      "  --version         show the version and exit\n"
+      "\n"
+      "Settings are kept in ${XDG_CONFIG_HOME:-~/.config}/glenmoor/registry.reg.\n"
+      "Exit status: 0 when the saver ran, 1 without a display (or when frames could not be written),\n"
+      "2 for a malformed switch or an unreadable --media file.\n",
+      out);
+}
 
 // A window id as screen lockers write it: hex with 0x (xscreensaver) or decimal (xsecurelock).
 uint64_t ParseWindowId(const char* text) {
@@ -36,32 +77,97 @@ uint64_t ParseWindowId(const char* text) {
 
 // The window a screen locker wants us to draw into, if it started us: -window-id ID, else its
 // XSCREENSAVER_WINDOW, else (with -root) the root window. 0 when none.
-uint64_t LockerWindow(int argc, char** argv, platform::WindowSystem& windows) {
+uint64_t LockerWindow(const std::vector<const char*>& args, platform::WindowSystem& windows) {
   bool root = false;
-  for (int i = 1; i < argc; ++i) {
-    if ((std::strcmp(argv[i], "-window-id") == 0 || std::strcmp(argv[i], "--window-id") == 0) && i + 1 < argc)
-      return ParseWindowId(argv[i + 1]);
-    if (std::strcmp(argv[i], "-root") == 0 || std::strcmp(argv[i], "--root") == 0) root = true;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if ((std::strcmp(args[i], "-window-id") == 0 || std::strcmp(args[i], "--window-id") == 0) &&
+        i + 1 < args.size())
+      return ParseWindowId(args[i + 1]);
+    if (std::strcmp(args[i], "-root") == 0 || std::strcmp(args[i], "--root") == 0) root = true;
   }
   if (const uint64_t named = ParseWindowId(std::getenv("XSCREENSAVER_WINDOW")); named != 0) return named;
   return root ? windows.NativeRootWindow() : 0;
 }
 
+// The window number of a /p switch as typed ("/p 77", "/p:77", "-P77"); 0 when it is missing, not a
+// plain decimal number, or 0. `line` is the command line the run mode was read from, program path
+// first; its first switch is the /p.
+uint64_t PreviewWindowNumber(const std::string& line, const std::string& program, std::string* typed) {
+  size_t at = line.find_first_of("/-", program.size());
+  if (at == std::string::npos) return 0;
+  at += 2;
+  if (at < line.size() && line[at] == ':') ++at;
+  while (at < line.size() && line[at] == ' ') ++at;
+  *typed = line.substr(at, line.find(' ', at) - at);
+  if (typed->empty() || typed->find_first_not_of("0123456789") != std::string::npos) return 0;
+  errno = 0;
+  const unsigned long long v = std::strtoull(typed->c_str(), nullptr, 10);
+  return errno == 0 ? uint64_t(v) : 0;
+}
+
+[[noreturn]] void Fail(int status, const std::string& line) {
+  std::fprintf(stderr, "glenmoor: %s\n", line.c_str());
+  std::exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  settings::SettingsOverrides overrides;
+  std::string switchError;
+  std::vector<const char*> args = settings::TakeSettingsSwitches(argc, argv, &overrides, &switchError);
   platform::LongOptions options;
-  std::string line = platform::BuildCommandLine(argc, argv, &options);
+  std::string line = platform::BuildCommandLine(int(args.size()), args.data(), &options);
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    PrintUsage(stdout);
     return 0;
   }
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "glenmoor: %s\n%s", options.error.c_str(), kUsage);
-    return 2;
+  if (options.version) {
+    std::printf("glenmoor %s\n", GLENMOOR_VERSION);
+    return 0;
   }
+  if (!switchError.empty()) options.error = switchError;
+  if (!options.error.empty()) Fail(2, options.error + " (try 'glenmoor --help')");
+
+  glenmoor::MediaFile media;
+  if (!options.mediaFile.empty()) {
+    std::string why;
+    if (!media.Load(options.mediaFile, &why)) Fail(2, options.mediaFile + ": " + why);
+    platform::SetResourceSet(&media);
+  }
+
   app::ScreenSaverApp& saver = scene::Application();
   const bool headless = !options.renderDir.empty();
+  // The command line of the program path alone: no switch at all.
+  const std::string program = platform::BuildCommandLine(1, args.data(), nullptr);
+  // A locker that names its window in the environment but passes no switch still means "draw there".
+  if (!headless && line == program && ParseWindowId(std::getenv("XSCREENSAVER_WINDOW")) != 0) {
+    args.push_back("-root");
+    line += " -root";
+  }
+  uint64_t livePreviewWindow = 0;
+  if (!headless && saver.ParseCommandLine(line.c_str()) == app::RunMode::Preview) {
+    std::string typed;
+    const uint64_t window = PreviewWindowNumber(line, program, &typed);
+    if (window == 0) {
+      Fail(2, typed.empty() ? "/p needs the number of the window to preview in"
+                            : "/p needs the number of the window to preview in, not '" + typed + "'");
+    }
+    if (options.livePreview) livePreviewWindow = window;
+  }
+  if (headless) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.renderDir, ec);
+    if (ec) Fail(1, "cannot make the folder " + options.renderDir + ": " + ec.message());
+  } else {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX11 = x11 != nullptr && *x11 != 0, hasWayland = wayland != nullptr && *wayland != 0;
+    if (!hasX11 && !hasWayland)
+      Fail(1, "no display could be opened: neither DISPLAY nor WAYLAND_DISPLAY is set (--render draws without one)");
+    // Without a Wayland display SDL would still try one, and fall back to drawing nowhere.
+    if (!hasWayland) setenv("SDL_VIDEODRIVER", "x11", 0);
+  }
   const uint32_t width = options.width > 0 ? uint32_t(options.width) : 1280;
   const uint32_t height = options.height > 0 ? uint32_t(options.height) : 720;
 
@@ -70,6 +176,7 @@ int main(int argc, char** argv) {
   platform::Clock* clock = options.stepMs > 0 ? static_cast<platform::Clock*>(&steppedClock) : &systemClock;
   if (options.seedGiven) clock->SetSeed(options.seed);
   saver.clock = clock;
+  saver.overrides = overrides;
 
   std::unique_ptr<glenmoor::HeadlessRender> render;
   glenmoor::HeadlessDisplays headlessDisplays(width, height);
@@ -90,12 +197,22 @@ int main(int argc, char** argv) {
     };
   }
   platform::WindowSystem windows(*clock);
-  // Without video the enumeration fails and says so in its box; nothing else can run then.
-  windows.Initialize(true);
+  const bool video = windows.Initialize(true);
+  if (!headless) {
+    const std::string driver = windows.VideoDriver();
+    if (!video || driver == "offscreen" || driver == "dummy")
+      Fail(1, std::string("no display could be opened (DISPLAY=") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + ")");
+  }
   saver.windows = &windows;
   saver.displays = headless ? static_cast<platform::DisplaySource*>(&headlessDisplays) : &sdlDisplays;
+  if (livePreviewWindow != 0) {
+    // The scene in the preview window: the full-screen run inside another program's window.
+    line = "glenmoor /s";
+    saver.foreignWindow = livePreviewWindow;
+  } else if (!headless) {
+    saver.foreignWindow = LockerWindow(args, windows);
+  }
   saver.commandLine = line;
-  if (!headless) saver.foreignWindow = LockerWindow(argc, argv, windows);
 
   saver.Create(nullptr);
   saver.Run();

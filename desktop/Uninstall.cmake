@@ -1,0 +1,16 @@
+# Removes every file an install recorded in its manifest, and nothing else: folders stay, since others'
+# files may share them. cmake -P Uninstall.cmake MANIFEST
+set(manifest "${CMAKE_ARGV3}")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "${manifest}: no install was recorded here")
+endif()
+file(STRINGS "${manifest}" files)
+foreach(f IN LISTS files)
+  if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+    message(STATUS "Removing: ${f}")
+    file(REMOVE "${f}")
+  else()
+    message(STATUS "Already gone: ${f}")
+  endif()
+endforeach()
+file(REMOVE "${manifest}")
