@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,8 +37,12 @@ class ArchiveTool : public ::testing::Test {
     char pattern[] = "/tmp/glenmoor-archive-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    home_ = fs::current_path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+  }
 
   int Run(const std::vector<std::string>& args) {
     out_.str("");
@@ -56,7 +61,7 @@ class ArchiveTool : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  fs::path dir_, home_;
   std::ostringstream out_, err_;
 };
 
@@ -68,26 +73,55 @@ TEST_F(ArchiveTool, PackStoresFolderTreesAndFilesUnderTheirNamesInByteOrder) {
   WriteFile(dir_ / "single/loose.bin", "loose");
   fs::create_directories(dir_ / "in/empty");
   const fs::path out = dir_ / "out.rar";
-  ASSERT_EQ(Run({"pack", out.string(), (dir_ / "in").string(), (dir_ / "single/loose.bin").string(), "--method", "0"}), 0)
-      << err_.str();
+  // Inputs are stored under their paths as given: the folder's files from inside it, the file by its path.
+  fs::current_path(dir_ / "in");
+  ASSERT_EQ(Run({"pack", out.string(), ".", "../single/loose.bin", "--method", "0"}), 0) << err_.str();
   EXPECT_EQ(StoredNames(out),
-            (std::vector<std::string>{"B.txt", "Data\\Land.eld", "Models\\tree.EMD", "a.txt", "loose.bin"}));
+            (std::vector<std::string>{"B.txt", "Data\\Land.eld", "Models\\tree.EMD", "a.txt", "single\\loose.bin"}));
   ASSERT_EQ(Run({"test", out.string()}), 0) << out_.str();
 
   // Same inputs, same bytes, whatever the files' own times.
   const fs::path again = dir_ / "again.rar";
   fs::last_write_time(dir_ / "in/a.txt", fs::file_time_type::clock::now() - std::chrono::hours(50));
-  ASSERT_EQ(Run({"pack", again.string(), (dir_ / "in").string(), (dir_ / "single/loose.bin").string(), "--method=0"}), 0);
+  ASSERT_EQ(Run({"pack", again.string(), ".", "../single/loose.bin", "--method=0"}), 0);
   EXPECT_TRUE(ReadFile(out.string()) == ReadFile(again.string()));
 
   // --method 3 writes method 0x33 for everything but empty entries, and extracts back to the inputs.
   const fs::path packed = dir_ / "packed.rar";
-  ASSERT_EQ(Run({"pack", packed.string(), (dir_ / "in").string(), "--method", "3", "--solid"}), 0) << err_.str();
+  ASSERT_EQ(Run({"pack", packed.string(), ".", "--method", "3", "--solid"}), 0) << err_.str();
   ASSERT_EQ(Run({"list", packed.string()}), 0);
   EXPECT_EQ(out_.str().find("0x30"), std::string::npos) << out_.str();
   EXPECT_NE(out_.str().find("0x33"), std::string::npos) << out_.str();
   ASSERT_EQ(Run({"extract", packed.string(), "-o", (dir_ / "x").string()}), 0) << err_.str();
   EXPECT_EQ(FileText(dir_ / "x/Models/tree.EMD"), "tree");
+}
+
+TEST_F(ArchiveTool, PackStoresTheRelativePathOfEachInputAndDropsWhatWouldClimbOut) {
+  WriteFile(dir_ / "w/sub/x.txt", "x");
+  WriteFile(dir_ / "w/sub/deeper/y.txt", "y");
+  fs::current_path(dir_ / "w");
+  struct Case {
+    std::string input;
+    std::vector<std::string> stored;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"sub/x.txt", {"sub\\x.txt"}, false},
+      {"./sub//x.txt", {"sub\\x.txt"}, false},
+      {"sub", {"sub\\deeper\\y.txt", "sub\\x.txt"}, false},
+      {"sub/deeper/", {"sub\\deeper\\y.txt"}, false},
+      {".", {"sub\\deeper\\y.txt", "sub\\x.txt"}, false},
+      {"../w/sub/x.txt", {"w\\sub\\x.txt"}, true},
+      {"sub/../sub/x.txt", {"sub\\sub\\x.txt"}, true},
+      {(dir_ / "w/sub/x.txt").string(), {(dir_.relative_path() / "w/sub/x.txt").string()}, true},
+  };
+  for (Case c : cases) {
+    for (std::string& name : c.stored) std::replace(name.begin(), name.end(), '/', '\\');
+    const fs::path out = dir_ / "paths.rar";
+    ASSERT_EQ(Run({"pack", out.string(), c.input}), 0) << c.input << ": " << err_.str();
+    EXPECT_EQ(StoredNames(out), c.stored) << c.input;
+    EXPECT_EQ(err_.str().find("warning") != std::string::npos, c.warned) << c.input << ": " << err_.str();
+  }
 }
 
 TEST_F(ArchiveTool, PackRefusesBadArguments) {
@@ -100,7 +134,7 @@ TEST_F(ArchiveTool, PackRefusesBadArguments) {
       {{"pack", out, (dir_ / "missing").string()}},
       {{"pack", out, (dir_ / "a/x").string(), "--method", "6"}},
       {{"pack", out, (dir_ / "a/x").string(), "--method"}},
-      {{"pack", out, (dir_ / "a/x").string(), (dir_ / "b/x").string()}},  // both stored as "x"
+      {{"pack", out, (dir_ / "a/x").string(), (dir_ / "./a/x").string()}},  // both stored under one name
       {{"frobnicate"}},
       {{}},
   };

@@ -295,8 +295,34 @@ int Extract(const std::string& path, const std::vector<std::string>& wanted, con
   return walked && problems == 0 ? 0 : 1;
 }
 
-// Adds the regular files below root (recursively) under names relative to it, '\' between folders.
-bool CollectDirectory(const fs::path& root, std::vector<PackEntry>* entries, std::string* error) {
+// The name an input is stored under: its path as given, '\' between folders, without "." parts. A
+// leading '/' and ".." parts would make an extractor write outside its folder: they are dropped, with a
+// warning, as other archivers do.
+std::string StoredName(const std::string& input, std::ostream& err) {
+  std::string name;
+  bool dropped = false;
+  size_t pos = 0;
+  if (!input.empty() && input[0] == '/') dropped = true;
+  while (pos <= input.size()) {
+    size_t slash = input.find('/', pos);
+    if (slash == std::string::npos) slash = input.size();
+    const std::string part = input.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      dropped = true;
+      continue;
+    }
+    if (!name.empty()) name += '\\';
+    name += part;
+  }
+  if (dropped) err << "glenmoor-archive: warning: " << input << " is stored as " << (name.empty() ? "." : name) << "\n";
+  return name;
+}
+
+// Adds the regular files below root (recursively) under prefix, '\' between folders.
+bool CollectDirectory(const fs::path& root, const std::string& prefix, std::vector<PackEntry>* entries,
+                      std::string* error) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
@@ -311,7 +337,7 @@ bool CollectDirectory(const fs::path& root, std::vector<PackEntry>* entries, std
     std::string name = f.lexically_relative(root).generic_string();
     std::replace(name.begin(), name.end(), '/', '\\');
     PackEntry e;
-    e.name = std::move(name);
+    e.name = prefix.empty() ? std::move(name) : prefix + '\\' + name;
     if (!ReadWholeFile(f.string(), &e.data, error)) return false;
     entries->push_back(std::move(e));
   }
@@ -362,13 +388,13 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       return 1;
     }
     if (fs::is_directory(st)) {
-      if (!CollectDirectory(input, &entries, &error)) {
+      if (!CollectDirectory(input, StoredName(input, err), &entries, &error)) {
         err << "glenmoor-archive: " << error << "\n";
         return 1;
       }
     } else {
       PackEntry e;
-      e.name = fs::path(input).filename().string();
+      e.name = StoredName(input, err);
       if (!ReadWholeFile(input, &e.data, &error)) {
         err << "glenmoor-archive: " << error << "\n";
         return 1;
