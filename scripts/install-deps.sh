@@ -12,6 +12,7 @@ packages=(
   libx11-dev
   xvfb xauth xdotool x11-utils imagemagick
   unar
+  xscreensaver xscreensaver-data xsecurelock desktop-file-utils libxml2-utils groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

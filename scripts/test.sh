@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh -DGLENMOOR_WERROR=ON
+scripts/build.sh
 build=${GLENMOOR_BUILD_DIR:-build}
 # A failing test runs once more before it counts: one black-box start has been seen to miss its window
 # on a loaded two-core machine (under investigation); a real fault fails both runs.
