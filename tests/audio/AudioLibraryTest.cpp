@@ -1,0 +1,150 @@
+// The shared object itself, loaded as the program loads it, playing into SDL's disk driver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "AudioTestFiles.h"
+#include "audio/VorbisDecoder.h"
+
+namespace {
+
+using audiotest::DiskOutput;
+using audiotest::LoadedLibrary;
+
+int Peak(const std::vector<int16_t>& samples, int channel) {
+  int peak = 0;
+  for (size_t i = size_t(channel); i < samples.size(); i += 2) peak = std::max(peak, std::abs(int(samples[i])));
+  return peak;
+}
+
+TEST(AudioLibrary, EffectsArePannedAsAsked) {
+  LoadedLibrary lib;
+  ASSERT_TRUE(lib.Load());
+  const sound::AudioLibrary& a = lib.table;
+  const std::vector<uint8_t> effect = audiotest::Resource("WAVE_475.ogg");
+  struct Case { int pan; bool left, right; };
+  for (const Case& c : {Case{-100, true, false}, Case{100, false, true}, Case{0, true, true}}) {
+    DiskOutput disk;
+    ASSERT_TRUE(a.BASS_Init(1, 44100, BASS_DEVICE_3D, nullptr, nullptr)) << a.BASS_ErrorGetCode();
+    ASSERT_TRUE(a.BASS_Start());
+    const GlenmoorAudioHandle sample = a.BASS_SampleLoad(1, effect.data(), 0, uint32_t(effect.size()), 1, 0);
+    ASSERT_NE(sample, 0u) << a.BASS_ErrorGetCode();
+    const GlenmoorAudioHandle channel = a.BASS_SampleGetChannel(sample, 0);
+    ASSERT_NE(channel, 0u);
+    EXPECT_EQ(a.BASS_ChannelIsActive(channel), 0u);
+    ASSERT_TRUE(a.BASS_ChannelPlay(channel, 1));
+    ASSERT_TRUE(a.BASS_ChannelSetAttributes(channel, -1, 100, c.pan));
+    EXPECT_NE(a.BASS_ChannelIsActive(channel), 0u);
+    EXPECT_TRUE(disk.WaitForFrames(44100 * 4 / 10));
+    ASSERT_TRUE(a.BASS_Free());
+    const std::vector<int16_t> heard = disk.Samples();
+    ASSERT_GT(heard.size(), 2u * 44100 / 10) << "pan " << c.pan;
+    EXPECT_EQ(Peak(heard, 0) > 1000, c.left) << "pan " << c.pan << ": left peak " << Peak(heard, 0);
+    EXPECT_EQ(Peak(heard, 1) > 1000, c.right) << "pan " << c.pan << ": right peak " << Peak(heard, 1);
+    if (!c.left) {
+      EXPECT_EQ(Peak(heard, 0), 0) << "pan " << c.pan;
+    }
+    if (!c.right) {
+      EXPECT_EQ(Peak(heard, 1), 0) << "pan " << c.pan;
+    }
+  }
+}
+
+// A looping sample and a looping stream are heard as their frames repeated exactly: no gap, no
+// repeated or lost frame, no fade at the wrap. The file is cut short (to its first page of sound, 0.67 s) so that it wraps twice.
+TEST(AudioLibrary, LoopsRepeatFrameExact) {
+  LoadedLibrary lib;
+  ASSERT_TRUE(lib.Load());
+  const sound::AudioLibrary& a = lib.table;
+  const std::vector<uint8_t> bytes = audiotest::FirstPages(audiotest::Resource("SOUND_485.ogg"), 6000);
+  audio::DecodedSample decoded;
+  ASSERT_EQ(audio::DecodeSample(bytes, &decoded), GLENMOOR_AUDIO_OK);
+  ASSERT_EQ(decoded.channels, 1);
+  const long length = long(decoded.frames);
+  for (bool stream : {false, true}) {
+    DiskOutput disk;
+    ASSERT_TRUE(a.BASS_Init(1, 44100, BASS_DEVICE_3D, nullptr, nullptr));
+    ASSERT_TRUE(a.BASS_Start());
+    GlenmoorAudioHandle channel = 0;
+    if (stream) {
+      channel = a.BASS_StreamCreateFile(1, bytes.data(), 0, bytes.size(), 0);
+    } else {
+      const GlenmoorAudioHandle sample = a.BASS_SampleLoad(1, bytes.data(), 0, uint32_t(bytes.size()), 1, 0);
+      channel = a.BASS_SampleGetChannel(sample, 0);
+    }
+    ASSERT_NE(channel, 0u) << a.BASS_ErrorGetCode();
+    ASSERT_TRUE(a.BASS_ChannelPlay(channel, 1));
+    ASSERT_TRUE(a.BASS_ChannelSetFlags(channel, BASS_SAMPLE_LOOP));
+    // Two wraps and then some, wherever in the first buffer the sound began.
+    EXPECT_TRUE(disk.WaitForFrames(2 * length + 8192)) << "stream " << stream;
+    EXPECT_NE(a.BASS_ChannelIsActive(channel), 0u) << "stream " << stream;
+    ASSERT_TRUE(a.BASS_Free());
+    const std::vector<int16_t> heard = disk.Samples();
+    // Line the capture up with the sound by their first sample that is not silence.
+    long firstHeard = 0, firstDecoded = 0;
+    while (size_t(2 * firstHeard) < heard.size() && heard[size_t(2 * firstHeard)] == 0) ++firstHeard;
+    while (firstDecoded < length && decoded.pcm[size_t(firstDecoded)] == 0) ++firstDecoded;
+    const long start = firstHeard - firstDecoded;
+    ASSERT_GE(start, 0) << "stream " << stream;
+    const long frames = long(heard.size() / 2) - start;
+    ASSERT_GT(frames, 2 * length) << "stream " << stream << ": fewer than two wraps heard";
+    long mismatches = 0;
+    for (long i = 0; i < frames; ++i) {
+      const int16_t want = decoded.pcm[size_t(i % length)];
+      if (heard[size_t(2 * (start + i))] != want || heard[size_t(2 * (start + i) + 1)] != want) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << "stream " << stream << " over " << frames << " frames";
+  }
+}
+
+TEST(AudioLibrary, FailuresAreCodesNeverHangs) {
+  LoadedLibrary lib;
+  ASSERT_TRUE(lib.Load());
+  const sound::AudioLibrary& a = lib.table;
+  // Before Init.
+  EXPECT_EQ(a.BASS_Start(), 0);
+  EXPECT_EQ(a.BASS_ErrorGetCode(), GLENMOOR_AUDIO_ERROR_INIT);
+  // No output to be had: a code, at once.
+  setenv("SDL_AUDIODRIVER", "glenmoor-no-such-driver", 1);
+  EXPECT_EQ(a.BASS_Init(1, 44100, BASS_DEVICE_3D, nullptr, nullptr), 0);
+  EXPECT_EQ(a.BASS_ErrorGetCode(), GLENMOOR_AUDIO_ERROR_DRIVER);
+  EXPECT_EQ(a.BASS_Init(1, 22050, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(a.BASS_ErrorGetCode(), GLENMOOR_AUDIO_ERROR_PARAMETER);
+  unsetenv("SDL_AUDIODRIVER");
+  // Without output every other entry point still answers.
+  ASSERT_TRUE(a.BASS_Init(0, 44100, BASS_DEVICE_3D, nullptr, nullptr));
+  EXPECT_EQ(a.BASS_Init(0, 44100, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(a.BASS_ErrorGetCode(), GLENMOOR_AUDIO_ERROR_ALREADY);
+  const std::vector<uint8_t> junk(500, 7);
+  EXPECT_EQ(a.BASS_SampleLoad(1, junk.data(), 0, uint32_t(junk.size()), 1, 0), 0u);
+  EXPECT_EQ(a.BASS_ErrorGetCode(), GLENMOOR_AUDIO_ERROR_DATA);
+  EXPECT_EQ(a.BASS_StreamCreateFile(1, junk.data(), 0, junk.size(), 0), 0u);
+  EXPECT_EQ(a.BASS_ErrorGetCode(), GLENMOOR_AUDIO_ERROR_DATA);
+  for (GlenmoorAudioHandle bad : {0u, 1u, 0x20000005u, 0x30000000u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(a.BASS_ChannelPlay(bad, 1), 0) << bad;
+    EXPECT_EQ(a.BASS_ErrorGetCode(), GLENMOOR_AUDIO_ERROR_HANDLE) << bad;
+    EXPECT_EQ(a.BASS_SampleFree(bad), 0) << bad;
+  }
+  EXPECT_TRUE(a.BASS_SetVolume(70));
+  EXPECT_EQ(a.BASS_GetVolume(), 70);
+  EXPECT_TRUE(a.BASS_SetConfig(GLENMOOR_AUDIO_CONFIG_STREAM_VOLUME, 100));
+  EXPECT_EQ(a.BASS_SetConfig(99, 100), 0);
+  EXPECT_TRUE(a.BASS_Set3DFactors(-1.0f, 1.0f, -1.0f));
+  // A freed sound's handle is dead, even once its slot is used again.
+  const std::vector<uint8_t> effect = audiotest::Resource("WAVE_477.ogg");
+  const GlenmoorAudioHandle first = a.BASS_SampleLoad(1, effect.data(), 0, uint32_t(effect.size()), 1, 0);
+  ASSERT_NE(first, 0u);
+  const GlenmoorAudioHandle channel = a.BASS_SampleGetChannel(first, 0);
+  ASSERT_TRUE(a.BASS_SampleFree(first));
+  const GlenmoorAudioHandle second = a.BASS_SampleLoad(1, effect.data(), 0, uint32_t(effect.size()), 1, 0);
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(a.BASS_ChannelPlay(channel, 1), 0);
+  EXPECT_EQ(a.BASS_SampleStop(first), 0);
+  EXPECT_TRUE(a.BASS_Stop());
+  EXPECT_TRUE(a.BASS_Free());
+}
+
+}  // namespace
