@@ -119,10 +119,18 @@ void ScreenSaverApp::RunSaver() {
                                platform::MessageBoxFlags::IconError);
       return;
     }
-    LoadDigitGlyphs(device);
-    LoadSceneData(device);
-    PostLoad(device);
-    InitSound();
+    // Loading takes seconds on a slow machine, and input and signals are answered during it (here
+    // and wherever the scene asks); a saver told to end stops loading and ends before its sound starts.
+    loading = true;
+    if (AnswerWaitingMessages()) LoadDigitGlyphs(device);
+    if (AnswerWaitingMessages()) LoadSceneData(device);
+    if (AnswerWaitingMessages()) PostLoad(device);
+    if (AnswerWaitingMessages()) InitSound();
+    loading = false;
+    if (quitRequested) {
+      if (shutDownWhenLoaded) ShutDown();
+      return;
+    }
     log.Write("All Data Was Loaded.");
   }
   windows->SetTimer(mainWindow, kFrameRateTimer, 1000);
@@ -148,6 +156,19 @@ void ScreenSaverApp::RunSaver() {
     }
     clock->Sleep(2);
   }
+}
+
+bool ScreenSaverApp::AnswerWaitingMessages() {
+  platform::Message message;
+  while (!quitRequested && windows != nullptr && windows->PeekMessage(&message)) {
+    // The loop that would have ended on it has not begun yet.
+    if (message.message == platform::wm::Quit) {
+      quitRequested = true;
+      break;
+    }
+    windows->DispatchMessage(message);
+  }
+  return !quitRequested;
 }
 
 gfx::HResult ScreenSaverApp::StepFrame() {
@@ -253,6 +274,12 @@ int ScreenSaverApp::RequestClose() {
       lastFrameTime = float(clock->TimeGetTime());
       return 0;
     }
+  }
+  // Half-loaded objects may still hold the device: the release waits until loading has stopped.
+  if (loading) {
+    shutDownWhenLoaded = true;
+    quitRequested = true;
+    return 1;
   }
   ShutDown();
   return 1;

@@ -92,6 +92,10 @@ class ScreenSaverApp {
   void RunSaver();
   int SetUpDevice(platform::WindowHandle window);
   void LoadDigitGlyphs(gfx::Device* device);
+  // Dispatches every message that waits, so that input and signals are answered while loading; false
+  // once the saver is to end, and from then on (a loader then skips what is left). A close asked for
+  // during loading releases the device only after loading has returned.
+  bool AnswerWaitingMessages();
   gfx::HResult StepFrame();
   intptr_t HandleMessage(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
   int RequestClose();
@@ -139,6 +143,11 @@ class ScreenSaverApp {
   bool smallForeignWindow = false;
   // Frames a second RunSaver holds the loop to, 0 for no limit of its own (set by Run).
   int32_t frameRateLimit = 0;
+
+  // True from the device's creation until loading is over; a close asked for meanwhile sets
+  // shutDownWhenLoaded instead of releasing what the loaders still use.
+  bool loading = false;
+  bool shutDownWhenLoaded = false;
 
   // --- What the platform gives (set before Create) ----------------------------------------------
   platform::WindowSystem* windows = nullptr;

@@ -32,6 +32,14 @@ TimeOfDay SystemClock::LocalTime() {
   return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+TimeOfDay SteppedClock::LocalTime() {
+  if (now_ == start_) return timeOfDay_;
+  constexpr uint32_t kDay = 24 * 60 * 60;
+  const uint32_t given = uint32_t(timeOfDay_.hour * 3600 + timeOfDay_.minute * 60 + timeOfDay_.second);
+  const uint32_t t = (given + (now_ - start_) / 1000) % kDay;
+  return {int(t / 3600), int(t / 60 % 60), int(t % 60)};
+}
+
 uint32_t Clock::SeedTime() const { return seedGiven_ ? seed_ : uint32_t(time(nullptr)); }
 
 Clock& DefaultClock() {

@@ -1,8 +1,10 @@
 // Clock: the program's sense of time: a 32-bit millisecond counter, a sleep, and the local time of day.
 //
-// The system clock is monotonic and wraps after 49.7 days like the counter it stands in for. A stepped
-// clock is the seam for headless rendering and tests: its time moves only when told (Advance), and its
-// Sleep returns at once, so a run with a fixed frame step gives the same frames every time.
+// The system clock is monotonic and wraps after 49.7 days like the counter it stands in for; its time
+// of day is the local one, in the zone TZ names (read once, at the first reading). A stepped clock is
+// the seam for headless rendering and tests: its time moves only when told (Advance), its time of day
+// is the one it was given plus the whole seconds advanced since, and its Sleep returns at once, so a
+// run with a fixed frame step gives the same frames every time.
 #pragma once
 
 #include <cstdint>
@@ -45,14 +47,15 @@ class SystemClock final : public Clock {
 class SteppedClock final : public Clock {
  public:
   explicit SteppedClock(uint32_t start = 0, TimeOfDay timeOfDay = {12, 0, 0})
-      : now_(start), timeOfDay_(timeOfDay) {}
+      : now_(start), start_(start), timeOfDay_(timeOfDay) {}
   uint32_t TimeGetTime() override { return now_; }
   void Sleep(uint32_t) override {}
-  TimeOfDay LocalTime() override { return timeOfDay_; }
+  TimeOfDay LocalTime() override;
   void Advance(uint32_t ms) { now_ += ms; }
 
  private:
   uint32_t now_;
+  uint32_t start_;
   TimeOfDay timeOfDay_;
 };
 

@@ -9,6 +9,7 @@
 namespace scene {
 bool ArchiveAssets::Extract(std::string_view path, std::vector<uint8_t>* bytes) {
   bytes->clear();
+  if (Stopped()) return false;
   uint8_t* data = nullptr;
   uint32_t size = 0;
   const std::string p(path);
@@ -19,6 +20,7 @@ bool ArchiveAssets::Extract(std::string_view path, std::vector<uint8_t>* bytes) 
 }
 
 int ArchiveAssets::LoadTexture(std::string_view folder, std::string_view name) {
+  if (Stopped()) return -1;
   uint8_t* data = nullptr;
   uint32_t size = 0;
   const std::string path = std::string(folder) + std::string(name);

@@ -3,8 +3,12 @@
 // Extract unpacks one entry into the caller's buffer; LoadTexture unpacks an image and hands it to
 // the texture table, which reports images it cannot use itself. The unpacked bytes never outlive
 // the call that needed them.
+//
+// Given the saver, every asset first lets it answer waiting input: once the saver is to end, every
+// asset is missing, so the loaders run out quickly and the saver ends within one asset's time.
 #pragma once
 
+#include "app/ScreenSaverApp.h"
 #include "media/ResourceBlob.h"
 #include "world/WorldAssets.h"
 
@@ -12,12 +16,15 @@ namespace scene {
 
 class ArchiveAssets final : public world::WorldAssets {
  public:
-  explicit ArchiveAssets(media::ResourceBlob* blob) : blob_(blob) {}
+  explicit ArchiveAssets(media::ResourceBlob* blob, app::ScreenSaverApp* saver = nullptr)
+      : blob_(blob), saver_(saver) {}
   bool Extract(std::string_view path, std::vector<uint8_t>* bytes) override;
   int LoadTexture(std::string_view folder, std::string_view name) override;
 
  private:
+  bool Stopped() { return saver_ != nullptr && !saver_->AnswerWaitingMessages(); }
   media::ResourceBlob* blob_;
+  app::ScreenSaverApp* saver_;
 };
 
 }  // namespace scene

@@ -195,7 +195,8 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   timers.Reset();
 
   media::LoadResourceBlob(&worldArchive, kWorldArchive);
-  ArchiveAssets assets(&worldArchive);
+  // Input is answered between assets; once the saver is to end, the rest of them count as missing.
+  ArchiveAssets assets(&worldArchive, this);
   std::vector<uint8_t> file;
 
   // 4. Tracks.

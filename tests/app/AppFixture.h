@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ class RecordingApp : public app::ScreenSaverApp {
   }
   gfx::HResult ShowLoadingScreen(gfx::Device* d) override {
     calls.push_back("ShowLoadingScreen");
-    return ScreenSaverApp::ShowLoadingScreen(d);
+    const gfx::HResult hr = ScreenSaverApp::ShowLoadingScreen(d);
+    if (whileLoading) whileLoading(*this);
+    return hr;
   }
   gfx::HResult LoadSceneData(gfx::Device*) override { calls.push_back("LoadSceneData"); return 0; }
   gfx::HResult PostLoad(gfx::Device*) override { calls.push_back("PostLoad"); return 0; }
@@ -61,6 +64,8 @@ class RecordingApp : public app::ScreenSaverApp {
   }
 
   bool wantLog = false;
+  // Runs once the loading screen is up, before the rest is loaded (input arriving during loading).
+  std::function<void(RecordingApp&)> whileLoading;
   std::vector<std::string> calls;
   std::vector<float> elapsed;
   gfx::GammaRamp rampAtShutdownScene;

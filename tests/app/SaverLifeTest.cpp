@@ -18,6 +18,9 @@ class Script final : public app::FrameObserver {
   void FrameDone(app::ScreenSaverApp& app) override {
     ++frames;
     if (frames == 1) {
+      // The loading screen presented twice, so the first frame made the count odd.
+      parityAfterFirstFrame = app.presentParity;
+      for (const media::TextureRecord& g : app.digitGlyphs) glyphsLoaded += g.index >= 0;
       app.device->GetGammaRamp(&rampWhileRunning);
       uint32_t w = 0, h = 0;
       std::vector<uint8_t> rgba(size_t(640) * 480 * 4);
@@ -37,6 +40,8 @@ class Script final : public app::FrameObserver {
   int frames = 0;
   uint32_t centre = 0;
   uint32_t backBufferWidth = 0;
+  int parityAfterFirstFrame = -1;
+  int glyphsLoaded = 0;
   gfx::GammaRamp rampWhileRunning;
 };
 
@@ -89,6 +94,8 @@ TEST_F(SaverLife, FullScreenRunsEveryHookInOrderAndSurvivesADeviceLoss) {
   EXPECT_EQ(script_.centre, uint32_t(app::GammaRampFor(50).blue[255] >> 8));
   EXPECT_LT(script_.centre, 0xFFu);
   EXPECT_EQ(script_.backBufferWidth, 640u);
+  EXPECT_EQ(script_.parityAfterFirstFrame, 0);
+  EXPECT_EQ(script_.glyphsLoaded, 15);
   EXPECT_EQ(script_.rampWhileRunning.red, app::GammaRampFor(50).red);
   EXPECT_EQ(app_.rampAtShutdownScene.red, app::GammaRampFor(100).red);
   EXPECT_EQ(app_.device, nullptr);
@@ -96,8 +103,58 @@ TEST_F(SaverLife, FullScreenRunsEveryHookInOrderAndSurvivesADeviceLoss) {
   EXPECT_EQ(folder_.Read("Saver_Log.txt"),
             "Log started\r\n\r\n\xD1reate D3D complete\r\nEnumerate Device List complete\r\n"
             "Create Saver Window complete\r\nCreate D3D_Device Complete\r\nInit D3D_Device Complete\r\n"
+            "Load Not_table_alpha texture complete\r\nLoad Loading Texture complete.\r\n"
+            "Draw Loading Screen complete.\r\nUnload Loading Data complete.\r\nLoad Digit textures complete\r\n"
             "All Data Was Loaded.\r\nDevice was lost.\r\nTry to restore.\r\nRestore state to complete.\r\n\r\n"
             "\r\nLog finished\r\n");
+}
+
+TEST_F(SaverLife, InputDuringLoadingEndsTheSaverBeforeTheSceneLoads) {
+  using Interrupt = std::function<void(apptest::RecordingApp&)>;
+  auto post = [](uint32_t message) {
+    return [message](apptest::RecordingApp& a) { a.windows->PostMessage(a.mainWindow, message, 0, 0); };
+  };
+  const std::vector<std::string> shutDown = {"StopSound", "ShutdownScene"};
+  struct Case {
+    const char* what;
+    const char* line;
+    Interrupt interrupt;
+    std::vector<std::string> after;  // the calls after the loading screen
+  };
+  const Case cases[] = {
+      {"a key", "glenmoor /s", post(platform::wm::KeyDown), shutDown},
+      {"a click", "glenmoor /s", post(platform::wm::LButtonDown), shutDown},
+      {"SIGTERM", "glenmoor /s", [](apptest::RecordingApp&) { platform::WindowSystem::RequestTermination(); },
+       shutDown},
+      // Closing the test window ends the loop without the ordered shutdown, as it does while running.
+      {"closing the test window", "glenmoor /t", post(platform::wm::Close), {}},
+  };
+  for (const Case& c : cases) {
+    apptest::RecordingApp saver;
+    saver.windows = &windows_;
+    saver.clock = &clock_;
+    saver.displays = &display_;
+    saver.registryPath = app_.registryPath;
+    saver.frameObserver = &script_;
+    saver.enumeration.factory = app_.enumeration.factory;
+    saver.whileLoading = c.interrupt;
+    saver.commandLine = c.line;
+    saver.Create(nullptr);
+    ASSERT_TRUE(saver.okToRun) << c.what;
+    saver.Run();
+    std::vector<std::string> expected = {"SetDefaults", "CheckCapabilities", "ReadExtraSettings",
+                                         "SetupDeviceState", "ShowLoadingScreen"};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(saver.calls, expected) << c.what;
+    EXPECT_EQ(script_.frames, 0) << c.what;
+    if (!c.after.empty()) {
+      EXPECT_EQ(saver.device, nullptr) << c.what;
+    }
+    // Whatever the loop left behind goes before the next start.
+    platform::Message leftover;
+    while (windows_.PeekMessage(&leftover)) {
+    }
+  }
 }
 
 TEST_F(SaverLife, TheTestWindowIsNoModeAndGetsTheSafeModeDevice) {
