@@ -108,6 +108,8 @@ void ScreenSaverApp::RunSaver() {
     }
   }
   if (runMode != RunMode::Preview) {
+    // A signal that came while the windows were made is answered before the device is.
+    if (!AnswerWaitingMessages()) return;
     const int result = SetUpDevice(mainWindow);
     if (result == 1) {
       platform::ShowMessageBox(mainWindow, "Cant get Desktop DisplayMode.", "Error!",

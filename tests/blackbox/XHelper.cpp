@@ -4,6 +4,9 @@
 //   xhelper close ID           asks window ID to close, as a window manager's close button does
 //   xhelper changes X Y MS     waits (up to MS milliseconds) until the root pixel at X, Y is no longer
 //                              the colour it had at the start; prints the milliseconds waited
+//   xhelper times X Y MS N     waits (up to MS milliseconds) for N changes of that pixel, each from the
+//                              colour the one before left; prints the wall-clock time of each (ms
+//                              since 1970), to be set against the time a program was started
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -69,6 +72,36 @@ int main(int argc, char** argv) {
       nanosleep(&pause, nullptr);
     }
     return 1;
+  }
+  if (std::strcmp(argv[1], "times") == 0 && argc >= 6) {
+    const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+    const long limit = std::atol(argv[4]);
+    const int wanted = std::atoi(argv[5]);
+    auto now = [](clockid_t id) {
+      timespec ts{};
+      clock_gettime(id, &ts);
+      return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+    };
+    auto sample = [&] {
+      XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+      const unsigned long p = image != nullptr ? XGetPixel(image, 0, 0) : 0;
+      if (image != nullptr) XDestroyImage(image);
+      return p;
+    };
+    const long start = now(CLOCK_MONOTONIC);
+    unsigned long last = sample();
+    for (int seen = 0; seen < wanted;) {
+      if (now(CLOCK_MONOTONIC) - start >= limit) return 1;
+      if (const unsigned long p = sample(); p != last) {
+        std::printf("%ld\n", now(CLOCK_REALTIME));
+        std::fflush(stdout);
+        last = p;
+        ++seen;
+      }
+      const timespec pause{0, 1000000};
+      nanosleep(&pause, nullptr);
+    }
+    return 0;
   }
   return 2;
 }

@@ -88,8 +88,7 @@ wait_drawn() {
 }
 drawn() { local got; got=$(pixel "$1" "$2" "${3:-root}"); [ -n "$got" ] && [ "$got" != "#000000" ]; }
 # Waits up to $3 seconds until the scene runs at (x, y) of the root window or of window $4: drawn, and
-# moving between two looks (the loading screen before it stands still, and loading ignores signals
-# and keys until it is done).
+# moving between two looks (the loading screen before it stands still).
 wait_running() {
   local a b
   for _ in $(seq $(( $3 * 5 ))); do
@@ -145,6 +144,40 @@ second-instance)
   wait_running 400 300 20 || fail "the first saver's scene does not run"
   xdotool key b
   wait_exit "$first" 10000 || fail "a key did not end the first saver"
+  ;;
+sigterm-while-loading)
+  # How long this machine takes, now, from a start to a running scene: the yardstick of the bound.
+  # Running: three looks 0.2 s apart, each unlike the one before (the window's first picture and
+  # the loading screen after it make only one such change).
+  begun=$(date +%s%3N)
+  start_saver /s
+  looks=()
+  for _ in $(seq 150); do
+    looks+=("$(import -window root -crop 64x64+368+268 -depth 8 rgb:- 2>/dev/null | md5sum)")
+    n=${#looks[@]}
+    [ "$n" -ge 3 ] && [ "${looks[n-1]}" != "${looks[n-2]}" ] && [ "${looks[n-2]}" != "${looks[n-3]}" ] && break
+    sleep 0.2
+  done
+  loaded=$(( $(date +%s%3N) - begun ))
+  [ "$n" -ge 3 ] && [ "${looks[n-1]}" != "${looks[n-2]}" ] && [ "${looks[n-2]}" != "${looks[n-3]}" ] ||
+    fail "the scene does not run on the screen"
+  kill -TERM "$saver"
+  wait_exit "$saver" 10000 || fail "SIGTERM did not end the running saver"
+  # SIGTERM 0.2 s after the start lands while the saver makes its device or loads. Timed from the
+  # signal to the reaped exit; a saver that waited for loading to end would take most of the
+  # yardstick, one that answers during loading takes a small part of it.
+  start_saver /s
+  sleep 0.2
+  kill -0 "$saver" 2>/dev/null || fail "the saver ended before the signal"
+  ( sleep 30; kill -9 "$saver" ) >/dev/null 2>&1 &
+  pids+=($!)
+  sent=$(date +%s%3N)
+  kill -TERM "$saver"
+  wait "$saver"; status=$?
+  took=$(( $(date +%s%3N) - sent ))
+  [ "$status" = 0 ] || fail "exit status $status after SIGTERM during loading"
+  echo "start to running scene: ${loaded} ms; SIGTERM 0.2 s after the start to exit: ${took} ms"
+  [ "$took" -lt $(( loaded / 3 )) ] || fail "SIGTERM during loading took ${took} ms (bound: a third of ${loaded} ms)"
   ;;
 foreign-window)
   "$xhelper" create 320 240 locker >"$work/foreign" &
