@@ -1,13 +1,14 @@
 #include "platform/RegistryStore.h"
 
 #include <fcntl.h>
-#include <strings.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,162 +16,24 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kHive = "HKEY_CURRENT_USER\\";
-// A registry file is a few hundred bytes; anything past this is not ours to parse.
-constexpr size_t kMaxFileBytes = 8u << 20;
+constexpr int kMaxLinks = 40;
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+RegistryStatus Refused(const std::string& file, const std::string& reason) {
+  return {kRegAccessDenied, "\"" + file + "\" " + reason};
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+RegistryStatus RefusedErrno(const std::string& file, const char* what, int error) {
+  return Refused(file, std::string(what) + " (" + std::strerror(error) + ")");
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-// A quoted string with \\ and \" escapes; on success `s` is left just past the closing quote.
-bool ParseQuoted(std::string_view& s, std::string* out) {
-  if (s.empty() || s.front() != '"') return false;
-  out->clear();
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      out->push_back(s[++i]);
-    } else if (s[i] == '"') {
-      s.remove_prefix(i + 1);
-      return true;
-    } else {
-      out->push_back(s[i]);
-    }
+// Bytes a text editor would not have written: a registry file is lines of printable text.
+bool LooksBinary(std::string_view text) {
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != '\v') return true;
   }
   return false;
-}
-
-bool ParseHexBytes(std::string_view s, std::vector<uint8_t>* out) {
-  out->clear();
-  s = Trim(s);
-  while (!s.empty()) {
-    size_t comma = s.find(',');
-    std::string_view item = Trim(s.substr(0, comma));
-    if (item.empty() || item.size() > 2) return false;
-    int v = 0;
-    for (char c : item) {
-      const int d = HexDigit(c);
-      if (d < 0) return false;
-      v = v * 16 + d;
-    }
-    out->push_back(uint8_t(v));
-    if (comma == std::string_view::npos) break;
-    s.remove_prefix(comma + 1);
-    if (Trim(s).empty()) return false;
-  }
-  return true;
-}
-
-bool ParseValueLine(std::string_view line, RegistryValue* value) {
-  if (line.front() == '@') {
-    value->name.clear();
-    line.remove_prefix(1);
-  } else if (!ParseQuoted(line, &value->name)) {
-    return false;
-  }
-  line = Trim(line);
-  if (line.empty() || line.front() != '=') return false;
-  line = Trim(line.substr(1));
-  value->data.clear();
-  if (line.size() >= 6 && EqualNoCase(line.substr(0, 6), "dword:")) {
-    const std::string_view digits = line.substr(6);
-    if (digits.empty() || digits.size() > 8) return false;
-    uint32_t v = 0;
-    for (char c : digits) {
-      const int d = HexDigit(c);
-      if (d < 0) return false;
-      v = v << 4 | uint32_t(d);
-    }
-    value->type = kRegDword;
-    for (int i = 0; i < 4; ++i) value->data.push_back(uint8_t(v >> (8 * i)));
-    return true;
-  }
-  if (line.size() >= 4 && EqualNoCase(line.substr(0, 4), "hex:")) {
-    value->type = kRegBinary;
-    return ParseHexBytes(line.substr(4), &value->data);
-  }
-  if (line.size() >= 5 && EqualNoCase(line.substr(0, 4), "hex(")) {
-    const size_t close = line.find("):");
-    if (close == std::string_view::npos || close <= 4 || close > 12) return false;
-    uint32_t type = 0;
-    for (char c : line.substr(4, close - 4)) {
-      const int d = HexDigit(c);
-      if (d < 0) return false;
-      type = type << 4 | uint32_t(d);
-    }
-    value->type = type;
-    return ParseHexBytes(line.substr(close + 2), &value->data);
-  }
-  if (line.front() == '"') {
-    std::string text;
-    if (!ParseQuoted(line, &text) || !Trim(line).empty()) return false;
-    value->type = kRegSz;
-    value->data.assign(text.begin(), text.end());
-    value->data.push_back(0);
-    return true;
-  }
-  return false;
-}
-
-RegistryValue* FindValue(std::vector<RegistryValue>& values, std::string_view name) {
-  for (RegistryValue& v : values) {
-    if (EqualNoCase(v.name, name)) return &v;
-  }
-  return nullptr;
-}
-
-void Upsert(std::vector<RegistryValue>& values, const RegistryValue& value) {
-  if (RegistryValue* v = FindValue(values, value.name)) {
-    v->type = value.type;
-    v->data = value.data;
-  } else {
-    values.push_back(value);
-  }
-}
-
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-bool ReadWholeFile(const std::string& file, std::string* text) {
-  text->clear();
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[65536];
-  while (text->size() < kMaxFileBytes) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    text->append(buffer, size_t(n));
-  }
-  close(fd);
-  if (text->size() > kMaxFileBytes) text->resize(kMaxFileBytes);
-  return true;
 }
 
 bool MakeDirectories(const std::string& dir) {
@@ -191,30 +54,109 @@ std::string DirectoryOf(const std::string& file) {
   return file.substr(0, slash);
 }
 
-bool WriteAtomically(const std::string& file, const std::string& text) {
-  const std::string dir = DirectoryOf(file);
-  std::string temp = dir + "/.registry.reg.XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
+// The file a chain of symbolic links ends at (which need not exist yet); `followed` when there were links.
+RegistryStatus ResolveLinks(const std::string& file, std::string* target, bool* followed) {
+  std::string path = file;
+  *followed = false;
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return RefusedErrno(file, "cannot be reached", errno);
+      *target = path;
+      return {};
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      *target = path;
+      return {};
+    }
+    char link[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link);
+    if (n < 0 || size_t(n) >= sizeof link) return RefusedErrno(file, "is a link that cannot be read", errno);
+    const std::string to(link, size_t(n));
+    path = to.front() == '/' ? to : DirectoryOf(path) + "/" + to;
+    *followed = true;
   }
-  bool ok = done == text.size() && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), file.c_str()) == 0;
-  if (!ok) {
+  return Refused(file, "is a chain of too many links");
+}
+
+uint64_t MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u;
+}
+
+// The writers' lock beside the file; -1 (and why in *status) when it cannot be had in time.
+int LockForWriting(const std::string& target, RegistryStatus* status) {
+  const std::string lockPath = target + ".lock";
+  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *status = RefusedErrno(target, "cannot be locked for writing", errno);
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    *status = Refused(target, "cannot be locked for writing (" + lockPath + " is not a regular file)");
+    return -1;
+  }
+  const uint64_t deadline = MonotonicMs() + kRegistryLockWaitMs;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (MonotonicMs() >= deadline) {
+      close(fd);
+      *status = Refused(target, "is being written by another program; try again in a moment");
+      return -1;
+    }
+    const timespec pause{0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  const int error = errno;
+  close(fd);
+  *status = RefusedErrno(target, "cannot be locked for writing", error);
+  return -1;
+}
+
+RegistryStatus WriteAtomically(const std::string& file, const std::string& text, mode_t mode) {
+  const std::string dir = DirectoryOf(file);
+  const size_t slash = file.rfind('/');
+  std::string temp = dir + "/." + file.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return RefusedErrno(file, "cannot be replaced: no temporary file beside it", errno);
+  size_t done = 0;
+  int error = 0;
+  if (fchmod(fd, mode) != 0) error = errno;
+  while (error == 0 && done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    else done += size_t(n);
+  }
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temp.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
     unlink(temp.c_str());
-    return false;
+    return RefusedErrno(file, "cannot be written", error);
   }
   const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
   }
-  return true;
+  return {};
+}
+
+RegistryStatus NotSaved(RegistryStatus why) {
+  why.message = "The settings were not saved: " + why.message + ". The file was left as it was.";
+  return why;
+}
+
+void SectionValues(std::string_view text, std::string_view sectionPath, std::vector<RegistryValue>* values) {
+  RegistryDocument doc = RegistryDocument::Parse(text);
+  const RegistrySection* s = doc.Find(sectionPath);
+  if (s != nullptr) *values = s->values;
+  else values->clear();
 }
 
 }  // namespace
@@ -222,127 +164,90 @@ bool WriteAtomically(const std::string& file, const std::string& text) {
 std::string DefaultRegistryPath() {
   std::string base;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
   if (xdg != nullptr && xdg[0] == '/') {
     base = xdg;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::string(home) + "/.config";
+  } else if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr &&
+                                                       user->pw_dir[0] == '/') {
+    // Never a shared folder: another user could have put a file there for us to read.
+    base = std::string(user->pw_dir) + "/.config";
   } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr && home[0] == '/' ? home : "/tmp") + "/.config";
+    return {};
   }
   return base + "/glenmoor/registry.reg";
 }
 
-RegistryDocument RegistryDocument::Parse(std::string_view text) {
-  RegistryDocument doc;
-  RegistrySection* current = nullptr;
-  std::string joined;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = Trim(text.substr(pos, end - pos));
-    pos = end + 1;
-    // hex data may run over several lines, each but the last ending in a backslash.
-    joined.assign(line);
-    while (!joined.empty() && joined.back() == '\\' && pos < text.size()) {
-      joined.pop_back();
-      end = text.find('\n', pos);
-      if (end == std::string_view::npos) end = text.size();
-      joined.append(Trim(text.substr(pos, end - pos)));
-      pos = end + 1;
-    }
-    line = joined;
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[') {
-      current = nullptr;
-      if (line.back() != ']' || line.size() < 3 || line[1] == '-') continue;
-      const std::string_view path = line.substr(1, line.size() - 2);
-      current = doc.Find(path);
-      if (current == nullptr) {
-        doc.sections.push_back({std::string(path), {}});
-        current = &doc.sections.back();
-      }
-      continue;
-    }
-    if (current == nullptr || (line.front() != '"' && line.front() != '@')) continue;
-    RegistryValue value;
-    if (ParseValueLine(line, &value)) Upsert(current->values, value);
+RegistryStatus ReadRegistryFile(const std::string& file, std::string* text) {
+  text->clear();
+  if (file.empty()) return Refused(file, "has no place (no home folder is known)");
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    return RefusedErrno(file, "cannot be read", errno);
   }
-  return doc;
+  struct stat st {};
+  RegistryStatus status;
+  if (fstat(fd, &st) != 0) {
+    status = RefusedErrno(file, "cannot be read", errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    status = Refused(file, "is not a regular file");
+  } else if (uint64_t(st.st_size) > kMaxRegistryFileBytes) {
+    status = Refused(file, "is larger than 8 MiB, far too large for a settings file");
+  }
+  char buffer[65536];
+  while (status.ok()) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) status = RefusedErrno(file, "cannot be read in full", errno);
+    else if (text->size() + size_t(n) > kMaxRegistryFileBytes)
+      status = Refused(file, "is larger than 8 MiB, far too large for a settings file");
+    else text->append(buffer, size_t(n));
+  }
+  close(fd);
+  if (status.ok() && text->size() >= 2 &&
+      ((uint8_t((*text)[0]) == 0xFF && uint8_t((*text)[1]) == 0xFE) ||
+       (uint8_t((*text)[0]) == 0xFE && uint8_t((*text)[1]) == 0xFF))) {
+    status = Refused(file, "is UTF-16 text, as a registry editor exports it; save it as UTF-8 to use it here");
+  } else if (status.ok() && LooksBinary(*text)) {
+    status = Refused(file, "is not a text file");
+  }
+  if (!status.ok()) text->clear();
+  return status;
 }
 
-std::string RegistryDocument::Serialize() const {
-  std::string out(kHeader);
-  out += "\n\n";
-  char hex[16];
-  for (const RegistrySection& s : sections) {
-    out += "[" + s.path + "]\n";
-    for (const RegistryValue& v : s.values) {
-      out += v.name.empty() ? std::string("@") : Quote(v.name);
-      out += '=';
-      bool plainText = v.type == kRegSz && !v.data.empty() && v.data.back() == 0;
-      for (size_t i = 0; plainText && i + 1 < v.data.size(); ++i) {
-        const uint8_t c = v.data[i];
-        if (c == 0 || c == '\n' || c == '\r') plainText = false;
-      }
-      if (v.type == kRegDword && v.data.size() == 4) {
-        const uint32_t d = uint32_t(v.data[0]) | uint32_t(v.data[1]) << 8 | uint32_t(v.data[2]) << 16 |
-                           uint32_t(v.data[3]) << 24;
-        std::snprintf(hex, sizeof hex, "dword:%08x", d);
-        out += hex;
-      } else if (plainText) {
-        out += Quote(std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
-      } else {
-        if (v.type == kRegBinary) {
-          out += "hex:";
-        } else {
-          std::snprintf(hex, sizeof hex, "hex(%x):", v.type);
-          out += hex;
-        }
-        for (size_t i = 0; i < v.data.size(); ++i) {
-          std::snprintf(hex, sizeof hex, i == 0 ? "%02x" : ",%02x", v.data[i]);
-          out += hex;
-        }
-      }
-      out += '\n';
-    }
-    out += '\n';
-  }
-  return out;
-}
-
-RegistrySection* RegistryDocument::Find(std::string_view path) {
-  for (RegistrySection& s : sections) {
-    if (EqualNoCase(s.path, path)) return &s;
-  }
-  return nullptr;
-}
-
-long UpdateRegistryFile(const std::string& file, std::string_view sectionPath,
-                        const std::vector<RegistryValue>& changes, std::vector<RegistryValue>* current) {
-  const std::string dir = DirectoryOf(file);
-  if (!MakeDirectories(dir)) return kRegAccessDenied;
-  const std::string lockPath = file + ".lock";
-  const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return kRegAccessDenied;
-  while (flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+RegistryStatus WriteRegistryChanges(const std::string& file, std::string_view sectionPath,
+                                    const std::vector<RegistryValue>& changes, std::vector<RegistryValue>* current) {
+  std::string target;
+  bool followed = false;
+  RegistryStatus status = ResolveLinks(file, &target, &followed);
+  if (!status.ok()) return NotSaved(status);
+  // A file we would refuse under the lock is refused before anything (the lock file included) is made.
   std::string text;
-  ReadWholeFile(file, &text);
-  RegistryDocument doc = RegistryDocument::Parse(text);
-  RegistrySection* section = doc.Find(sectionPath);
-  bool dirty = !changes.empty();
-  if (section == nullptr) {
-    doc.sections.push_back({std::string(sectionPath), {}});
-    section = &doc.sections.back();
-    dirty = true;
+  status = ReadRegistryFile(target, &text);
+  if (!status.ok()) return NotSaved(status);
+  // Our own folder is made on the first save; a link's target folder is the user's business.
+  if (!followed && !MakeDirectories(DirectoryOf(target)))
+    return NotSaved(RefusedErrno(file, "cannot be made: its folder cannot be created", errno));
+  const int lock = LockForWriting(target, &status);
+  if (lock < 0) return NotSaved(status);
+  // Read again under the lock: another writer may have changed the file since.
+  status = ReadRegistryFile(target, &text);
+  if (status.ok()) {
+    struct stat st {};
+    const bool existed = stat(target.c_str(), &st) == 0;
+    // The new file keeps the permissions the user gave the old one.
+    const mode_t mode = existed ? mode_t(st.st_mode & 07777) : mode_t(0600);
+    const std::string edited = EditRegistryText(text, sectionPath, changes);
+    if (edited != text || !existed) status = WriteAtomically(target, edited, mode);
+    if (current != nullptr) SectionValues(status.ok() ? edited : text, sectionPath, current);
   }
-  for (const RegistryValue& v : changes) Upsert(section->values, v);
-  long result = kRegSuccess;
-  if (current != nullptr) *current = section->values;
-  if (dirty && !WriteAtomically(file, doc.Serialize())) result = kRegAccessDenied;
-  flock(lockFd, LOCK_UN);
-  close(lockFd);
-  return result;
+  flock(lock, LOCK_UN);
+  close(lock);
+  return status.ok() ? status : NotSaved(status);
 }
 
 long RegistryKey::Create(const std::string& file, std::string_view subkey, RegAccess access) {
@@ -352,15 +257,13 @@ long RegistryKey::Create(const std::string& file, std::string_view subkey, RegAc
   access_ = access;
   values_.clear();
   pending_.clear();
-  const long result = UpdateRegistryFile(file_, path_, {}, &values_);
-  if (result != kRegSuccess) {
-    // An unwritable place still lets a reader see what is there.
-    std::string text;
-    if (access != RegAccess::Read || !ReadWholeFile(file_, &text)) return result;
-    RegistryDocument doc = RegistryDocument::Parse(text);
-    if (RegistrySection* s = doc.Find(path_)) values_ = s->values;
-    else return result;
+  std::string text;
+  status_ = ReadRegistryFile(file_, &text);
+  if (!status_.ok()) {
+    if (access == RegAccess::Write) status_ = NotSaved(status_);
+    return status_.code;
   }
+  SectionValues(text, path_, &values_);
   open_ = true;
   return kRegSuccess;
 }
@@ -370,7 +273,7 @@ long RegistryKey::QueryValue(std::string_view name, uint8_t* buffer, uint32_t* s
   const RegistryValue* found = nullptr;
   for (const std::vector<RegistryValue>* list : {&pending_, &values_}) {
     for (const RegistryValue& v : *list) {
-      if (found == nullptr && EqualNoCase(v.name, name)) found = &v;
+      if (found == nullptr && RegistryNamesEqual(v.name, name)) found = &v;
     }
   }
   if (found == nullptr) return kRegNotFound;
@@ -390,16 +293,25 @@ long RegistryKey::SetDword(std::string_view name, uint32_t value) {
   if (access_ != RegAccess::Write) return kRegAccessDenied;
   RegistryValue v{std::string(name), kRegDword, {}};
   for (int i = 0; i < 4; ++i) v.data.push_back(uint8_t(value >> (8 * i)));
-  Upsert(pending_, v);
+  for (RegistryValue& p : pending_) {
+    if (RegistryNamesEqual(p.name, name)) {
+      p = v;
+      return kRegSuccess;
+    }
+  }
+  pending_.push_back(v);
   return kRegSuccess;
 }
 
 long RegistryKey::Flush() {
   if (!open_) return kRegNotFound;
   if (pending_.empty()) return kRegSuccess;
-  const long result = UpdateRegistryFile(file_, path_, pending_, &values_);
-  if (result == kRegSuccess) pending_.clear();
-  return result;
+  std::vector<RegistryValue> written;
+  status_ = WriteRegistryChanges(file_, path_, pending_, &written);
+  // A refused write is reported once, not tried again at Close.
+  pending_.clear();
+  if (status_.ok()) values_ = written;
+  return status_.code;
 }
 
 long RegistryKey::Close() {

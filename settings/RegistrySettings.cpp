@@ -61,9 +61,9 @@ void ReadSettingsFromRegistry(SaverSettings& s, const std::string& registryFile)
   key.Close();
 }
 
-void WriteSettingsToRegistry(const SaverSettings& s, const std::string& registryFile) {
+platform::RegistryStatus WriteSettingsToRegistry(const SaverSettings& s, const std::string& registryFile) {
   platform::RegistryKey key;
-  if (key.Create(registryFile, kSettingsKey, platform::RegAccess::Write) != platform::kRegSuccess) return;
+  if (key.Create(registryFile, kSettingsKey, platform::RegAccess::Write) != platform::kRegSuccess) return key.status();
   WriteFlag(key, "ShowFPS", s.ShowFPS != 0);
   WriteFlag(key, "DigClock_24H", s.DigClock_24H != 0);
   WriteFlag(key, "ShowTime", s.ShowTime != 0);
@@ -78,7 +78,9 @@ void WriteSettingsToRegistry(const SaverSettings& s, const std::string& registry
   key.SetDword("FSAA", uint32_t(s.FSAA));
   key.SetDword("MusicVolume", uint32_t(s.MusicVolume));
   key.Flush();
+  platform::RegistryStatus status = key.status();
   key.Close();
+  return status;
 }
 
 }  // namespace settings

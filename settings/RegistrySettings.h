@@ -3,8 +3,9 @@
 // Key "Software\Bracken Studio\Glenmoor 3D Screensaver" of the current user, DWORD values. Flags are
 // stored as 2 (on) and 1 (off) and read only from those two numbers; numbers replace a field only
 // when nonzero. Anything else (a missing value, another size, a damaged file) leaves the field as it
-// was, so the defaults show through. Reading creates the empty key, as the create-or-open call does.
-// Nothing here ever shows a message or fails loudly.
+// was, so the defaults show through. Reading never writes: a missing key reads as an empty one.
+// Nothing here ever shows a message: a write that was refused says why in its result, for the caller
+// to show (the file is then left exactly as it was).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace settings {
 constexpr std::string_view kSettingsKey = "Software\\Bracken Studio\\Glenmoor 3D Screensaver";
 
 void ReadSettingsFromRegistry(SaverSettings& s, const std::string& registryFile);
-void WriteSettingsToRegistry(const SaverSettings& s, const std::string& registryFile);
+platform::RegistryStatus WriteSettingsToRegistry(const SaverSettings& s, const std::string& registryFile);
 
 // The two encodings, for the settings a derived saver keeps of its own.
 void ReadFlag(const platform::RegistryKey& key, std::string_view name, bool* field);

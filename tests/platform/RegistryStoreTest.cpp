@@ -1,10 +1,13 @@
 #include "platform/RegistryStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -126,17 +129,23 @@ TEST(RegistryDocument, SerializedTextReadsBackWithEveryValue) {
   EXPECT_EQ(again.sections[1].values[0].data, doc.sections[1].values[0].data);
 }
 
-TEST_F(RegistryFile, OpeningCreatesTheKeyAndKeepsOtherSections) {
-  WriteFile("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n\"X\"=dword:00000005\n");
+TEST_F(RegistryFile, OpeningAMissingKeyReadsEmptyAndWritesNothing) {
+  const std::string before = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Other]\n\"X\"=dword:00000005\n";
+  WriteFile(before);
+  for (platform::RegAccess access : {platform::RegAccess::Read, platform::RegAccess::Write}) {
+    RegistryKey key;
+    ASSERT_EQ(key.Create(file_, kKey, access), platform::kRegSuccess);
+    long result = 0;
+    Dword(key, "Anything", &result);
+    EXPECT_EQ(result, platform::kRegNotFound);
+    EXPECT_EQ(key.Close(), platform::kRegSuccess);
+    EXPECT_EQ(ReadFile(), before);
+  }
+  // Nothing is made where nothing was, not even the folder.
   RegistryKey key;
-  ASSERT_EQ(key.Create(file_, kKey, platform::RegAccess::Read), platform::kRegSuccess);
-  long result = 0;
-  Dword(key, "Anything", &result);
-  EXPECT_EQ(result, platform::kRegNotFound);
+  ASSERT_EQ(key.Create(dir_ + "/none/registry.reg", kKey, platform::RegAccess::Read), platform::kRegSuccess);
   key.Close();
-  const std::string text = ReadFile();
-  EXPECT_NE(text.find(std::string("[") + kSection + "]"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"X\"=dword:00000005"), std::string::npos) << text;
+  EXPECT_NE(access((dir_ + "/none").c_str(), F_OK), 0);
 }
 
 TEST_F(RegistryFile, QueriesReportSizesLikeTheRegistry) {
@@ -173,15 +182,58 @@ TEST_F(RegistryFile, WritesReachTheFileAtFlushAndRoundTrip) {
   EXPECT_EQ(Dword(reader, "GmCntrl"), 0xFFFFFFFFu);
 }
 
-TEST_F(RegistryFile, AFileTooLargeOrBinaryStillOpens) {
-  WriteFile(std::string(20u << 20, '\0') + "\n[" + kSection + "]\n\"A\"=dword:00000001\n");
-  RegistryKey key;
-  EXPECT_EQ(key.Create(file_, kKey, platform::RegAccess::Write), platform::kRegSuccess);
-  key.SetDword("B", 2);
-  EXPECT_EQ(key.Close(), platform::kRegSuccess);
-  RegistryKey again;
-  ASSERT_EQ(again.Create(file_, kKey, platform::RegAccess::Read), platform::kRegSuccess);
-  EXPECT_EQ(Dword(again, "B"), 2u);
+TEST_F(RegistryFile, AFileTooLargeOrBinaryIsRefusedAndLeftAsItWas) {
+  for (const std::string& text : {std::string(20u << 20, ';') + "\n[" + kSection + "]\n\"A\"=dword:00000001\n",
+                                  std::string("\0\0\1", 3) + "\n[" + kSection + "]\n\"A\"=dword:00000001\n"}) {
+    WriteFile(text);
+    RegistryKey key;
+    EXPECT_EQ(key.Create(file_, kKey, platform::RegAccess::Write), platform::kRegAccessDenied);
+    EXPECT_NE(key.status().message.find("The settings were not saved"), std::string::npos) << key.status().message;
+    EXPECT_EQ(key.SetDword("B", 2), platform::kRegNotFound);
+    key.Close();
+    // A direct write under the lock is refused alike.
+    std::vector<platform::RegistryValue> current;
+    const platform::RegistryStatus status = platform::WriteRegistryChanges(
+        file_, kSection, {{"B", platform::kRegDword, {2, 0, 0, 0}}}, &current);
+    EXPECT_EQ(status.code, platform::kRegAccessDenied);
+    EXPECT_TRUE(ReadFile() == text);
+  }
+}
+
+// Another program holds the writers' lock for longer than anyone would wait.
+TEST_F(RegistryFile, AReaderNeverWaitsForTheLockAndAWriterWaitsABoundedTime) {
+  WriteFile(std::string("[") + kSection + "]\n\"A\"=dword:00000007\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = open((file_ + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    sleep(8);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsedMs = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  RegistryKey reader;
+  ASSERT_EQ(reader.Create(file_, kKey, platform::RegAccess::Read), platform::kRegSuccess);
+  EXPECT_EQ(Dword(reader, "A"), 7u);
+  EXPECT_LT(elapsedMs(), 1000);
+  RegistryKey writer;
+  ASSERT_EQ(writer.Create(file_, kKey, platform::RegAccess::Write), platform::kRegSuccess);
+  writer.SetDword("A", 8);
+  EXPECT_EQ(writer.Flush(), platform::kRegAccessDenied);
+  EXPECT_NE(writer.status().message.find("another program"), std::string::npos) << writer.status().message;
+  EXPECT_GE(elapsedMs(), platform::kRegistryLockWaitMs);
+  EXPECT_LT(elapsedMs(), platform::kRegistryLockWaitMs + 2000);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_NE(ReadFile().find("\"A\"=dword:00000007"), std::string::npos);
 }
 
 TEST_F(RegistryFile, TwoWritersAtOnceLoseNothing) {

@@ -39,7 +39,7 @@ class SettingsRegistry : public ::testing::Test {
   std::string file_;
 };
 
-TEST_F(SettingsRegistry, AFirstRunKeepsTheDefaultsAndLeavesAnEmptyKey) {
+TEST_F(SettingsRegistry, AFirstRunKeepsTheDefaultsAndReadsTheMissingKeyAsEmpty) {
   SaverSettings s = Defaults();
   settings::ReadSettingsFromRegistry(s, file_);
   EXPECT_TRUE(s == Defaults());
@@ -48,7 +48,8 @@ TEST_F(SettingsRegistry, AFirstRunKeepsTheDefaultsAndLeavesAnEmptyKey) {
   uint32_t size = 4;
   uint8_t b[4];
   EXPECT_EQ(key.QueryValue("ShowFPS", b, &size), platform::kRegNotFound);
-  EXPECT_EQ(access(file_.c_str(), F_OK), 0);
+  // The key is not written out to exist: reading leaves no file behind.
+  EXPECT_NE(access(file_.c_str(), F_OK), 0);
 }
 
 TEST_F(SettingsRegistry, OnlyTwoAndOneAreFlagsAndOnlyNonzeroNumbersCount) {
