@@ -137,7 +137,7 @@ void ScreenSaverApp::RunSaver() {
   }
   windows->SetTimer(mainWindow, kFrameRateTimer, 1000);
   quitRequested = false;
-  lastFrameTime = float(clock->TimeGetTime());
+  lastFrameTime = clock->TimeGetTime();
   // With a frame-rate limit, frames start on a grid of the frame interval; a late frame restarts the grid.
   const double interval = frameRateLimit > 0 ? 1000.0 / frameRateLimit : 0.0;
   double nextFrame = lastFrameTime;
@@ -175,9 +175,11 @@ bool ScreenSaverApp::AnswerWaitingMessages() {
 
 gfx::HResult ScreenSaverApp::StepFrame() {
   if (device == nullptr) return gfx::E_FAIL;
-  float elapsed = float(double(clock->TimeGetTime()) - double(lastFrameTime));
-  lastFrameTime = float(clock->TimeGetTime());
-  if (elapsed < 0) elapsed = 0;
+  // Whole milliseconds of the 32-bit counter: the difference is exact after any length of run and
+  // across the counter's wrap; a reading behind the stored one is no time at all.
+  const int32_t sinceLast = int32_t(clock->TimeGetTime() - lastFrameTime);
+  lastFrameTime = clock->TimeGetTime();
+  const float elapsed = sinceLast > 0 ? float(sinceLast) : 0.0f;
   const gfx::HResult hr = device->TestCooperativeLevel();
   if (hr == gfx::D3DERR_DEVICENOTRESET) {
     log.Write("Device was lost.");
@@ -189,7 +191,7 @@ gfx::HResult ScreenSaverApp::StepFrame() {
     log.Write("Restore state to complete.");
     log.Write("");
     // The time spent lost is no frame time.
-    lastFrameTime = float(clock->TimeGetTime());
+    lastFrameTime = clock->TimeGetTime();
     return hr;
   }
   if (gfx::Failed(hr)) return hr;
@@ -273,7 +275,7 @@ int ScreenSaverApp::RequestClose() {
       windows->ShowCursor(false);
       mouseMovesLeft = 0;
       presentParity = 1;
-      lastFrameTime = float(clock->TimeGetTime());
+      lastFrameTime = clock->TimeGetTime();
       return 0;
     }
   }

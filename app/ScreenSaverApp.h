@@ -133,7 +133,7 @@ class ScreenSaverApp {
   int presentParity = 1;
   int framesPerSecond = 0;
   int frameCounter = 0;
-  float lastFrameTime = 0;
+  uint32_t lastFrameTime = 0;  // the clock at the previous frame, in its own milliseconds
   platform::Bitmap previewBitmap;
   int mouseMovesLeft = 30;
   gfx::PresentParameters presentParams;

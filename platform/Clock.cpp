@@ -12,8 +12,8 @@ uint64_t MonotonicMs() {
 }
 }  // namespace
 
-// Counted from the clock's first reading rather than from boot: the frame loop keeps times as 32-bit
-// floats, which stay exact to the millisecond only for the first 4.6 hours of a count.
+// Counted from the clock's first reading rather than from boot, so the counter's wrap comes after
+// 49.7 days of the program's run rather than of the machine's.
 uint32_t SystemClock::TimeGetTime() {
   static const uint64_t start = MonotonicMs();
   return uint32_t(MonotonicMs() - start);

@@ -296,7 +296,7 @@ gfx::HResult SceneApp::UpdateFrame(gfx::Device* d, float elapsedMs) {
   const gfx::HResult level = d->TestCooperativeLevel();
   if (level == gfx::D3DERR_DEVICELOST) return gfx::S_OK;
   if (level == gfx::D3DERR_DEVICENOTRESET) {
-    lastFrameTime = float(clock->TimeGetTime());
+    lastFrameTime = clock->TimeGetTime();
     return level;
   }
   if (gfx::Failed(level)) return level;

@@ -173,7 +173,7 @@ TEST_F(SaverMessages, ARefusedPasswordKeepsTheSaverAndAsksAgainOnTheNextMove) {
   EXPECT_FALSE(ShutDownRan());
   EXPECT_EQ(app_.mouseMovesLeft, 0);
   EXPECT_EQ(app_.presentParity, 1);
-  EXPECT_EQ(app_.lastFrameTime, float(clock_.TimeGetTime()));
+  EXPECT_EQ(app_.lastFrameTime, clock_.TimeGetTime());
   Send(wm::MouseMove);
   EXPECT_EQ(refusals, 2);
   // While a password is asked for, suspending does not end the saver.

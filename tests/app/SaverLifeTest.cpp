@@ -196,4 +196,28 @@ TEST_F(SaverLife, NoDeviceAtAllShowsTheBoxAndLoadsNothing) {
   EXPECT_NE(folder_.Read("Saver_Log.txt").find("Cant create any HAL D3D_Device!"), std::string::npos);
 }
 
+// A saver runs all night: 20 hours into the clock's count, 17 ms between frames still reach the
+// scene as 17 ms, not as the 16s and 24s of a float that has run out of digits.
+class SteadySteps final : public app::FrameObserver {
+ public:
+  explicit SteadySteps(platform::SteppedClock& clock) : clock_(clock) {}
+  void FrameDone(app::ScreenSaverApp& app) override {
+    clock_.Advance(17);
+    if (++frames == 8) app.RequestClose();
+  }
+  platform::SteppedClock& clock_;
+  int frames = 0;
+};
+
+TEST_F(SaverLife, FrameTimesStayExactAfterTwentyHours) {
+  clock_.Advance(20u * 3600u * 1000u);
+  SteadySteps steps(clock_);
+  app_.frameObserver = &steps;
+  app_.commandLine = "glenmoor /s";
+  app_.Create(nullptr);
+  app_.Run();
+  ASSERT_EQ(app_.elapsed.size(), 8u);
+  for (size_t i = 1; i < app_.elapsed.size(); ++i) EXPECT_EQ(app_.elapsed[i], 17.0f) << "frame " << i;
+}
+
 }  // namespace

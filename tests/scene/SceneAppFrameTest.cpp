@@ -72,7 +72,7 @@ TEST_F(SceneAppFrame, LostDeviceStopsTheClocks) {
   EXPECT_EQ(app->UpdateFrame(device, 100), gfx::S_OK);  // lost: nothing happens
   clock.Advance(250);
   EXPECT_EQ(app->UpdateFrame(device, 100), gfx::D3DERR_DEVICENOTRESET);
-  EXPECT_FLOAT_EQ(app->lastFrameTime, float(clock.TimeGetTime()));
+  EXPECT_EQ(app->lastFrameTime, clock.TimeGetTime());
   EXPECT_FLOAT_EQ(app->timers.ambientTimer, before.ambientTimer);
   EXPECT_FLOAT_EQ(app->timers.shaderTime, before.shaderTime);
   EXPECT_FLOAT_EQ(app->timers.smokeSpawnTimer, before.smokeSpawnTimer);
