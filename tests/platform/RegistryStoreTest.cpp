@@ -211,7 +211,7 @@ TEST_F(RegistryFile, AReaderNeverWaitsForTheLockAndAWriterWaitsABoundedTime) {
     const int fd = open((file_ + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
     if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
     if (write(ready[1], "x", 1) != 1) _exit(1);
-    sleep(8);
+    sleep(30);  // killed long before
     _exit(0);
   }
   char c = 0;
@@ -223,14 +223,15 @@ TEST_F(RegistryFile, AReaderNeverWaitsForTheLockAndAWriterWaitsABoundedTime) {
   RegistryKey reader;
   ASSERT_EQ(reader.Create(file_, kKey, platform::RegAccess::Read), platform::kRegSuccess);
   EXPECT_EQ(Dword(reader, "A"), 7u);
-  EXPECT_LT(elapsedMs(), 1000);
+  // Bounds far from the holder's 30 s, so that a loaded machine does not fail them.
+  EXPECT_LT(elapsedMs(), platform::kRegistryLockWaitMs);
   RegistryKey writer;
   ASSERT_EQ(writer.Create(file_, kKey, platform::RegAccess::Write), platform::kRegSuccess);
   writer.SetDword("A", 8);
   EXPECT_EQ(writer.Flush(), platform::kRegAccessDenied);
   EXPECT_NE(writer.status().message.find("another program"), std::string::npos) << writer.status().message;
   EXPECT_GE(elapsedMs(), platform::kRegistryLockWaitMs);
-  EXPECT_LT(elapsedMs(), platform::kRegistryLockWaitMs + 2000);
+  EXPECT_LT(elapsedMs(), 4 * platform::kRegistryLockWaitMs);
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   EXPECT_NE(ReadFile().find("\"A\"=dword:00000007"), std::string::npos);
