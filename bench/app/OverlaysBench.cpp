@@ -9,36 +9,17 @@
 // Run: build/bench/app/overlays_bench   (LP_NUM_THREADS=2 to mimic a 2-core CI)
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 
+#include "bench/CountingNew.h"
 #include "gfx/GlDeviceImpl.h"
 #include "media/BufferPool.h"
 #include "media/TextureTable.h"
 #include "platform/Clock.h"
 #include "scene/SceneApp.h"
 #include "tests/support/HeadlessDevice.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -91,11 +72,11 @@ void BM_DrawOverlays(benchmark::State& state) {
     // The call alone, inside a scene of its own, its draws left queued.
     state.PauseTiming();
     device->BeginScene();
-    const uint64_t before = allocations.load();
+    const uint64_t before = benchsupport::allocations.load();
     const double cpu = ThreadCpuSeconds();
     app->DrawOverlays(device);
     submit += ThreadCpuSeconds() - cpu;
-    allocs += allocations.load() - before;
+    allocs += benchsupport::allocations.load() - before;
     device->EndScene();
     finish();
     state.ResumeTiming();

@@ -6,14 +6,7 @@
 #     and the scene loads), and 3 s after it (running).
 # Usage: bench/app/loading_times.sh [BUILD_DIR]   (needs Xvfb; the build must include tests/blackbox)
 set -euo pipefail
-build=${1:-build}
-glenmoor=$build/app/glenmoor
-xhelper=$build/tests/blackbox/glenmoor_xhelper
-work=$(mktemp -d /tmp/glenmoor-bench-XXXXXX)
-trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")" XDG_CONFIG_HOME="$work" XDG_RUNTIME_DIR="$work" GLENMOOR_MESSAGE_BOXES=stderr
+source "$(dirname "$0")/virtual-display.sh" "${1:-build}"
 now() { date +%s%3N; }
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 

@@ -15,29 +15,13 @@
 
 #include <jpeglib.h>
 
+#include "bench/CountingNew.h"
 #include "gfx/D3dxTexture.h"
 #include "gfx/GlBuffers.h"
 #include "gfx/GlDeviceImpl.h"
 #include "gfx/GlTexture.h"
 #include "tests/gfx/ImageFiles.h"
 #include "tests/support/HeadlessDevice.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -155,9 +139,9 @@ void LayerDraws(benchmark::State& state) {
   s.LayerFrame();  // compiles the programs this frame needs
   uint64_t allocs = 0, frames = 0;
   for (auto _ : state) {
-    const uint64_t before = allocations.load();
+    const uint64_t before = benchsupport::allocations.load();
     s.LayerFrame();
-    allocs += allocations.load() - before;
+    allocs += benchsupport::allocations.load() - before;
     ++frames;
   }
   state.counters["allocs_per_frame"] = double(allocs) / double(frames);

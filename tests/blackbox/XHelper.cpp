@@ -18,6 +18,28 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+long NowMs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+unsigned long RootPixel(Display* display, int x, int y) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  const unsigned long p = image != nullptr ? XGetPixel(image, 0, 0) : 0;
+  if (image != nullptr) XDestroyImage(image);
+  return p;
+}
+
+void Pause() {
+  const timespec pause{0, 1000000};
+  nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr || argc < 3) return 2;
@@ -50,26 +72,14 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "changes") == 0 && argc >= 5) {
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     const long limit = std::atol(argv[4]);
-    auto now = [] {
-      timespec ts{};
-      clock_gettime(CLOCK_MONOTONIC, &ts);
-      return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-    };
-    auto sample = [&] {
-      XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-      const unsigned long p = image != nullptr ? XGetPixel(image, 0, 0) : 0;
-      if (image != nullptr) XDestroyImage(image);
-      return p;
-    };
-    const long start = now();
-    const unsigned long first = sample();
-    while (now() - start < limit) {
-      if (sample() != first) {
-        std::printf("%ld\n", now() - start);
+    const long start = NowMs(CLOCK_MONOTONIC);
+    const unsigned long first = RootPixel(display, x, y);
+    while (NowMs(CLOCK_MONOTONIC) - start < limit) {
+      if (RootPixel(display, x, y) != first) {
+        std::printf("%ld\n", NowMs(CLOCK_MONOTONIC) - start);
         return 0;
       }
-      const timespec pause{0, 1000000};
-      nanosleep(&pause, nullptr);
+      Pause();
     }
     return 1;
   }
@@ -77,29 +87,17 @@ int main(int argc, char** argv) {
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     const long limit = std::atol(argv[4]);
     const int wanted = std::atoi(argv[5]);
-    auto now = [](clockid_t id) {
-      timespec ts{};
-      clock_gettime(id, &ts);
-      return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-    };
-    auto sample = [&] {
-      XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-      const unsigned long p = image != nullptr ? XGetPixel(image, 0, 0) : 0;
-      if (image != nullptr) XDestroyImage(image);
-      return p;
-    };
-    const long start = now(CLOCK_MONOTONIC);
-    unsigned long last = sample();
+    const long start = NowMs(CLOCK_MONOTONIC);
+    unsigned long last = RootPixel(display, x, y);
     for (int seen = 0; seen < wanted;) {
-      if (now(CLOCK_MONOTONIC) - start >= limit) return 1;
-      if (const unsigned long p = sample(); p != last) {
-        std::printf("%ld\n", now(CLOCK_REALTIME));
+      if (NowMs(CLOCK_MONOTONIC) - start >= limit) return 1;
+      if (const unsigned long p = RootPixel(display, x, y); p != last) {
+        std::printf("%ld\n", NowMs(CLOCK_REALTIME));
         std::fflush(stdout);
         last = p;
         ++seen;
       }
-      const timespec pause{0, 1000000};
-      nanosleep(&pause, nullptr);
+      Pause();
     }
     return 0;
   }
