@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "media/BufferPool.h"
 #include "media/TextureTable.h"
@@ -72,6 +75,36 @@ TEST_F(Overlays, LoadingScreenIsDrawnAndPresentedTwice) {
   EXPECT_EQ(alphaArg1, gfx::TextureArg::Diffuse);
   EXPECT_TRUE(testsupport::MatchesGolden(testsupport::ReadPresented(device), "app/loading_screen",
                                          {.channel = 2, .pixels = 20}));
+}
+
+// The built-in resources with the loading screen's background replaced.
+class OtherBackground final : public platform::ResourceSet {
+ public:
+  explicit OtherBackground(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::span<const uint8_t> Find(std::string_view type, int id) const override {
+    if (type == "CustomData" && id == 499) return bytes_;
+    return platform::BuiltInResources().Find(type, id);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+TEST_F(Overlays, ABackgroundThatIsNoImageLeavesItsQuadUntextured) {
+  ASSERT_NO_FATAL_FAILURE(Make(kLoadingWidth, kLoadingHeight));
+  OtherBackground resources(std::vector<uint8_t>(64, 0x5A));
+  platform::SetResourceSet(&resources);
+  app->ShowLoadingScreen(device);
+  const testsupport::Image shown = testsupport::ReadPresented(device);
+  ASSERT_FALSE(shown.rgba.empty());
+  // The centre, which no corner piece covers, shows the quad's vertex colour: opaque white.
+  const uint8_t* centre = shown.Pixel(shown.width / 2, shown.height / 2);
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_EQ(centre[1], 255);
+  EXPECT_EQ(centre[2], 255);
+  // The corner pieces are still drawn over it.
+  const uint8_t* badge = shown.Pixel(shown.width - 100, shown.height - 20);
+  EXPECT_LT(int(badge[0]) + badge[1] + badge[2], 3 * 200);
 }
 
 TEST_F(Overlays, ClockAndCounterGoldens) {
