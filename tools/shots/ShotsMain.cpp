@@ -9,6 +9,10 @@
 //                                                     on stdout the mean look of each track's frames.
 //                                                     With --measure the frames are read from FRAMES
 //                                                     (what `glenmoor --render` wrote) instead of drawn.
+//   glenmoor-shots track DIR --track T [--every SECONDS]
+//                                                     one camera track from start to end, a frame
+//                                                     every few seconds (DIR/track-TT-SSS.png, the
+//                                                     second of the shot in the name)
 //   common options: --size WxH (320x180), --world FILE (a world archive in place of the built-in one)
 //
 // Nothing here is part of the program; it exists to look at the world and to measure it.
@@ -37,7 +41,7 @@ namespace {
 struct Options {
   std::string mode, dir, world, measure;
   uint32_t width = 320, height = 180;
-  int seed = 1, frames = 480, stepMs = 2500, samples = 9;
+  int seed = 1, frames = 480, stepMs = 2500, samples = 9, track = -1, every = 2;
 };
 
 // The world archive from a file; every other resource as built in.
@@ -65,13 +69,16 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     else if (name == "--frames") o->frames = std::atoi(value.c_str());
     else if (name == "--step-ms") o->stepMs = std::atoi(value.c_str());
     else if (name == "--samples") o->samples = std::atoi(value.c_str());
+    else if (name == "--track") o->track = std::atoi(value.c_str());
+    else if (name == "--every") o->every = std::atoi(value.c_str());
     else if (name == "--size") {
       if (std::sscanf(value.c_str(), "%ux%u", &o->width, &o->height) != 2) return false;
     } else {
       return false;
     }
   }
-  return (o->mode == "sheet" || o->mode == "run") && o->width > 0 && o->height > 0 && o->frames > 0 &&
+  if (o->mode == "track" && (o->track < 0 || o->every <= 0)) return false;
+  return (o->mode == "sheet" || o->mode == "run" || o->mode == "track") && o->width > 0 && o->height > 0 && o->frames > 0 &&
          o->stepMs > 0 && o->samples > 0;
 }
 
@@ -150,16 +157,38 @@ float TrackDuration(const world::TrackSet& tracks, int t) {
   return time;
 }
 
+// Starts a camera track as the director starts a shot, with no fade left over.
+void PlayTrack(scene::SceneApp& app, int t) {
+  app.director.shots[0] = {t, false};
+  app.director.currentShot = 0;
+  app.director.StartShot(app.director.shots[0]);
+  app.transition.alpha = 0;
+}
+
+int Track(Stage& stage, const Options& o) {
+  scene::SceneApp& app = *stage.app;
+  if (o.track >= app.tracks.trackCount) return 1;
+  const float duration = TrackDuration(app.tracks, o.track);
+  PlayTrack(app, o.track);
+  stage.Step(0);  // the view of the shot's first frame
+  for (int second = 0; second * 10 < duration; second += o.every) {
+    if (second > 0) {
+      for (int k = 0; k < o.every * 10; ++k) stage.Step(100);
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/track-%02d-%03d.png", o.track, second);
+    if (!Save(stage.Draw(), o.dir + name)) return 1;
+  }
+  return 0;
+}
+
 int Sheet(Stage& stage, const Options& o) {
   scene::SceneApp& app = *stage.app;
   PrintHeader();
   for (int t = 0; t < app.tracks.trackCount; ++t) {
     if (app.tracks.tracks[t].excludeFromCamera || app.tracks.tracks[t].segmentCount == 0) continue;
     const float duration = TrackDuration(app.tracks, t);
-    app.director.shots[0] = {t, false};
-    app.director.currentShot = 0;
-    app.director.StartShot(app.director.shots[0]);
-    app.transition.alpha = 0;
+    PlayTrack(app, t);
     shots::ShotSummary summary;
     float elapsed = 0;  // time units
     for (int k = 0; k < o.samples; ++k) {
@@ -216,8 +245,8 @@ int Run(Stage& stage, const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) {
-    std::fputs("usage: glenmoor-shots sheet|run DIR [--size WxH] [--world FILE] [--samples K]\n"
-               "       [--seed S] [--frames N] [--step-ms MS] [--measure FRAMES]\n",
+    std::fputs("usage: glenmoor-shots sheet|run|track DIR [--size WxH] [--world FILE] [--samples K]\n"
+               "       [--seed S] [--frames N] [--step-ms MS] [--measure FRAMES] [--track T] [--every S]\n",
                stderr);
     return 2;
   }
@@ -235,7 +264,9 @@ int main(int argc, char** argv) {
   int result = 1;
   {
     Stage stage;
-    if (stage.Open(o)) result = o.mode == "sheet" ? Sheet(stage, o) : Run(stage, o);
+    if (stage.Open(o)) {
+      result = o.mode == "sheet" ? Sheet(stage, o) : o.mode == "run" ? Run(stage, o) : Track(stage, o);
+    }
   }
   platform::SetResourceSet(nullptr);
   return result;

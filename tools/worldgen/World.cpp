@@ -54,6 +54,47 @@ void BuildTerrain(Planner& pl) {
 
 namespace {
 
+// Entry -> built model. The house's slot comes first in `built`, so entry e < kHouse is at e + 1.
+size_t BuiltIndex(int entry) {
+  if (entry == kTree100b) return 1;
+  if (entry == kBgTreesB) return 6;
+  if (entry == kHouse) return 0;
+  if (entry < kHouse) return size_t(entry) + 1;
+  return size_t(entry);
+}
+
+}  // namespace
+
+ShotScene MakeShotScene(const WorldPlan& plan) {
+  ShotScene scene(plan.terrain, plan.rivers);
+  for (const PlannedObject& o : plan.objects) {
+    if (o.track >= 0) continue;  // creatures fly through the picture
+    const BuiltModel& b = plan.built[BuiltIndex(o.model)];
+    auto world = [&](Vec3 p) { return o.anchor + o.orientation.Apply((p - b.anchor) * o.scale); };
+    const bool tree = o.model <= kTree500 || o.model == kTree100b;
+    if (tree) {
+      TreeShape w = b.tree;
+      for (double* v : {&w.height, &w.trunkRadius, &w.crownBottom, &w.crownRadius, &w.crownCentre}) *v *= o.scale;
+      scene.AddTree({o.anchor, w});
+    } else if (o.model == kFern || o.model == kShrub) {
+      scene.AddCylinder(o.anchor, b.tree.crownRadius * o.scale, b.tree.height * o.scale);
+    } else {
+      std::vector<Vec3> triangles;
+      for (const Mesh& m : b.model.meshes) {
+        for (const FaceGroup& g : m.groups) {
+          for (const auto& t : g.triangles) {
+            for (const Corner& c : t) triangles.push_back(world(m.vertices[c.vertex].position));
+          }
+        }
+      }
+      scene.AddSolid(std::move(triangles));
+    }
+  }
+  return scene;
+}
+
+namespace {
+
 std::vector<uint8_t> EncodeRoads(const RiverCourses& rivers) {
   ByteWriter w;
   w.U32(4);
@@ -124,14 +165,7 @@ World BuildWorld() {
   plan.built.push_back(MakeMoth());
   plan.built.push_back(MakeDragonfly());
   plan.built.push_back(MakeBird());
-  // Entry -> built model. The house's slot comes first in `built`, so entry e < kHouse is at e + 1.
-  auto builtFor = [&](int e) -> BuiltModel& {
-    if (e == kTree100b) return plan.built[1];
-    if (e == kBgTreesB) return plan.built[6];
-    if (e == kHouse) return plan.built[0];
-    if (e < kHouse) return plan.built[size_t(e) + 1];
-    return plan.built[size_t(e)];
-  };
+  auto builtFor = [&](int e) -> BuiltModel& { return plan.built[BuiltIndex(e)]; };
   const int alphaRefs[kEntryCount] = {150, 150, 150, 150, 150, 150, 150, 150, 50, 50, 50,
                                       50,  50,  50,  100, 150, 150, 50,  50,  150, 150};
   for (int e = 0; e < kEntryCount; ++e) {
@@ -194,6 +228,11 @@ World BuildWorld() {
   boxes.push_back({pl.houseCentre + Vec3{0, 70, 0}, {plan.house.length / 2 + 10, 75, plan.house.depth / 2 + 10},
                    kHouseYaw});
   assetkit::Image light = RenderLightMap(plan.terrain, trees, boxes, 1024);
+  const ShotScene shots = MakeShotScene(plan);
+  for (size_t t = 0; t < plan.tracks.size(); ++t) {
+    if (plan.tracks[t].excludeFromCamera) continue;
+    for (const ShotFault& f : shots.Check(plan.tracks[t])) world.shotFaults.push_back({int(t), f});
+  }
   f.push_back({"Texture/Shadow.jpg", assetkit::EncodeJpeg(light, 92)});
   world.map = DrawWorldMap(plan, light);
   return world;

@@ -2,7 +2,8 @@
 //
 // BuildWorld lays the rivers, cuts the terrain, sets down the house and the bridge, draws the
 // camera tracks and the creature loops, plants trees, rocks, ferns, shrubs and grass where the
-// plan leaves room, builds every model and animation, and renders the light map and a top-down map.
+// plan leaves room, builds every model and animation, renders the light map and a top-down map, and
+// watches every camera track through a ray-cast stand-in of the world (ShotCheck).
 // It is a pure function: no clock, no environment, the same bytes on every run.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "tools/worldgen/Models.h"
 #include "tools/worldgen/ObjectPlan.h"
 #include "tools/worldgen/RiverCourse.h"
+#include "tools/worldgen/ShotCheck.h"
 #include "tools/worldgen/TerrainGrid.h"
 #include "tools/worldgen/Tracks.h"
 
@@ -44,12 +46,21 @@ struct WorldPlan {
   std::vector<GrassClump> grass;
 };
 
+struct TrackFault {
+  int track;
+  ShotFault fault;
+};
+
 struct World {
   WorldPlan plan;
   std::vector<WorldFile> files;
   assetkit::Image map;  // top-down picture of the plan
+  std::vector<TrackFault> shotFaults;  // camera tracks not worth watching; the generator refuses them
 };
 
 World BuildWorld();
+
+// The stand-in of the planned world that the camera tracks are checked against.
+ShotScene MakeShotScene(const WorldPlan& plan);
 
 }  // namespace worldgen
