@@ -7,6 +7,8 @@
 //   xhelper times X Y MS N     waits (up to MS milliseconds) for N changes of that pixel, each from the
 //                              colour the one before left; prints the wall-clock time of each (ms
 //                              since 1970), to be set against the time a program was started
+//   xhelper drawn X Y MS       the same, until the pixel is neither its first colour nor black (a
+//                              locker's blank window is black; a saver's first frame is not)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -69,14 +71,17 @@ int main(int argc, char** argv) {
     XSync(display, False);
     return 0;
   }
-  if (std::strcmp(argv[1], "changes") == 0 && argc >= 5) {
+  const bool drawn = std::strcmp(argv[1], "drawn") == 0;
+  if ((drawn || std::strcmp(argv[1], "changes") == 0) && argc >= 5) {
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
     const long limit = std::atol(argv[4]);
     const long start = NowMs(CLOCK_MONOTONIC);
     const unsigned long first = RootPixel(display, x, y);
     while (NowMs(CLOCK_MONOTONIC) - start < limit) {
-      if (RootPixel(display, x, y) != first) {
-        std::printf("%ld\n", NowMs(CLOCK_MONOTONIC) - start);
+      const unsigned long seen = RootPixel(display, x, y);
+      if (seen != first && (!drawn || (seen & 0xFFFFFF) != 0)) {
+        std::printf("%ld
+", NowMs(CLOCK_MONOTONIC) - start);
         return 0;
       }
       Pause();

@@ -11,6 +11,8 @@ work=$(mktemp -d /tmp/glenmoor-blackbox-XXXXXX)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  # A locker's hack is its child, not ours: it goes by its own id.
+  for p in $(pgrep -u nobody -f "^$glenmoor" 2>/dev/null); do kill -9 "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -99,6 +101,45 @@ wait_running() {
   done
   echo "nothing moves at ($1,$2)"
   return 1
+}
+
+# An unprivileged user for the lockers, with a home and a runtime folder of its own in the scratch folder.
+as_user() {
+  user=nobody
+  id "$user" >/dev/null 2>&1 || { echo "skipped: no user $user"; exit 77; }
+  home="$work/home"
+  mkdir -p "$home/.config" "$home/run"
+  chmod 755 "$work"
+  chown -R "$user" "$home"
+  command -v runuser >/dev/null || { echo "skipped: runuser missing"; exit 77; }
+}
+user_cmd() { runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"; }
+# Starts a program as the user; user_pid is the program itself (not runuser), so cleanup reaches it.
+start_as_user() {
+  local vars=()
+  for v in XSECURELOCK_SAVER XSECURELOCK_NO_COMPOSITE XSECURELOCK_BLANK_TIMEOUT; do
+    [ -n "${!v:-}" ] && vars+=("$v=${!v}")
+  done
+  runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" \
+    PATH=/usr/bin:/bin XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" SDL_AUDIODRIVER=dummy \
+    GLENMOOR_MESSAGE_BOXES=stderr "${vars[@]}" sh -c 'echo $$ >"$0"; exec "$@"' "$home/user.pid" "$@" \
+    >"$work/locker.out" 2>"$work/saver.err" &
+  for _ in $(seq 100); do [ -s "$home/user.pid" ] && break; sleep 0.05; done
+  user_pid=$(cat "$home/user.pid")
+  pids+=("$user_pid")
+  rm -f "$home/user.pid"
+}
+# The user's glenmoor processes that still run (an exited one whose parent went first may stay a zombie
+# until the system's first process reaps it, which in a container can be never).
+still_running() { ps -u "$user" -o pid=,stat=,comm= | awk '$3 == "glenmoor" && $2 !~ /^Z/'; }
+# Waits up to $2 milliseconds until process $1 (not our child) has ended: gone, or a zombie.
+gone() {
+  local deadline=$(( $(date +%s%3N) + $2 ))
+  while [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; do
+    [ "$(date +%s%3N)" -gt "$deadline" ] && return 1
+    sleep 0.005
+  done
+  return 0
 }
 
 case $scenario in
@@ -239,6 +280,101 @@ preview)
   start=$(date +%s%3N)
   timeout 30 "$glenmoor" /p 12345 2>>"$work/saver.err"
   [ $(( $(date +%s%3N) - start )) -lt 5000 ] || fail "a preview of no window did not end"
+  ;;
+xscreensaver)
+  # The real daemon, as an unprivileged user (it refuses to start hacks as root), with Glenmoor as its
+  # only hack: -activate shows the forest, -deactivate and a key end the hack, nothing is left running.
+  command -v xscreensaver >/dev/null || { echo "skipped: xscreensaver missing"; exit 77; }
+  as_user
+  cat >"$home/.xscreensaver" <<CONFIG
+mode:		one
+selected:	0
+programs:	$glenmoor --root \\n
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+timeout:	1:00:00
+dpmsEnabled:	False
+CONFIG
+  chown "$user" "$home/.xscreensaver"
+  start_as_user xscreensaver -no-splash
+  locker=$user_pid
+  # The daemon answers commands once it has set itself up.
+  deadline=$(( $(date +%s) + 20 ))
+  until user_cmd xscreensaver-command -time >/dev/null 2>&1; do
+    [ "$(date +%s)" -le "$deadline" ] || fail "xscreensaver does not answer"
+    sleep 0.1
+  done
+  start=$(date +%s%3N)
+  user_cmd xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
+  drawn_ms=$("$xhelper" drawn 400 300 20000) || fail "nothing was drawn 20 s after -activate"
+  hack=$(pgrep -u "$user" -f "^$glenmoor --root\$" | head -1)
+  [ -n "$hack" ] || fail "xscreensaver started no glenmoor"
+  saver=$hack
+
+  wait_running 400 300 20 || fail "the forest does not run"
+  # The times are reported, not held to a goal: bench/lockers.sh measures them on a quiet machine.
+  echo "-activate to the first drawn frame: ${drawn_ms} ms (from the command: $(( $(date +%s%3N) - start )) ms until the scene ran)"
+  start=$(date +%s%3N)
+  user_cmd xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
+  gone "$hack" 5000 || fail "the hack still runs 5 s after -deactivate"
+  took=$(( $(date +%s%3N) - start ))
+  echo "-deactivate to the hack's exit: ${took} ms"
+  [ -z "$(still_running)" ] || fail "a glenmoor process is left: $(still_running)"
+  # A key ends it too.
+  user_cmd xscreensaver-command -activate >/dev/null
+  "$xhelper" drawn 400 300 20000 >/dev/null || fail "nothing was drawn after the second -activate"
+  hack=$(pgrep -u "$user" -f "^$glenmoor --root\$" | head -1)
+  [ -n "$hack" ] || fail "the second -activate started no glenmoor"
+  wait_running 400 300 20 || fail "the forest does not run the second time"
+  xdotool key b
+  gone "$hack" 5000 || fail "a key did not end the hack"
+  ;;
+xsecurelock)
+  command -v xsecurelock >/dev/null || { echo "skipped: xsecurelock missing"; exit 77; }
+  as_user
+  XSECURELOCK_SAVER=$glenmoor XSECURELOCK_NO_COMPOSITE=1 XSECURELOCK_BLANK_TIMEOUT=-1 start_as_user xsecurelock
+  locker=$user_pid
+  "$xhelper" drawn 400 300 20000 >/dev/null || fail "nothing was drawn under xsecurelock"
+  hack=""
+  for _ in $(seq 100); do hack=$(pgrep -u "$user" -x glenmoor | head -1); [ -n "$hack" ] && break; sleep 0.1; done
+  [ -n "$hack" ] || fail "xsecurelock started no glenmoor"
+  saver=$hack
+  wait_running 400 300 20 || fail "the forest does not run under xsecurelock"
+  # The locker ends its saver when it goes away.
+  kill -TERM "$locker"
+  gone "$hack" 5000 || fail "the saver outlived xsecurelock"
+  [ -z "$(still_running)" ] || fail "a glenmoor process is left: $(still_running)"
+  ;;
+preview-pane)
+  # A settings window's preview pane: a small foreign window, drawn at its own size.
+  "$xhelper" create 362 203 pane >"$work/pane" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/pane" ] && break; sleep 0.05; done
+  pane=$(cat "$work/pane")
+  [ -n "$pane" ] || fail "no pane"
+  start_saver --root --window-id "$pane"
+  wait_running 181 101 20 "$pane" || fail "the pane got no frames"
+  [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] || fail "the saver opened a window"
+  kill -TERM "$saver"
+  wait_exit "$saver" 2000 || fail "SIGTERM did not end the preview"
+  # A /p preview keeps its still picture unless asked for the scene.
+  start_saver /p "$pane" --live-preview
+  wait_running 181 101 20 "$pane" || fail "--live-preview drew no scene in the pane"
+  kill -TERM "$saver"
+  wait_exit "$saver" 2000 || fail "SIGTERM did not end the live preview"
+  ;;
+no-switch-window)
+  # A locker that only names its window in the environment: the saver draws there, no dialog opens.
+  "$xhelper" create 320 240 locker >"$work/foreign" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/foreign" ] && break; sleep 0.05; done
+  foreign=$(cat "$work/foreign")
+  XSCREENSAVER_WINDOW=$foreign start_saver
+  wait_running 160 120 20 "$foreign" || fail "the window named in XSCREENSAVER_WINDOW got no frames"
+  kill -TERM "$saver"
+  wait_exit "$saver" 2000 || fail "SIGTERM did not end the saver"
   ;;
 *)
   fail "unknown scenario"
