@@ -4,11 +4,11 @@
 //   xhelper close ID           asks window ID to close, as a window manager's close button does
 //   xhelper changes X Y MS     waits (up to MS milliseconds) until the root pixel at X, Y is no longer
 //                              the colour it had at the start; prints the milliseconds waited
+//   xhelper drawn X Y MS       the same, until the pixel is neither its first colour nor black (a
+//                              locker's blank window is black; a saver's first frame is not)
 //   xhelper times X Y MS N     waits (up to MS milliseconds) for N changes of that pixel, each from the
 //                              colour the one before left; prints the wall-clock time of each (ms
 //                              since 1970), to be set against the time a program was started
-//   xhelper drawn X Y MS       the same, until the pixel is neither its first colour nor black (a
-//                              locker's blank window is black; a saver's first frame is not)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
