@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
     while (NowMs(CLOCK_MONOTONIC) - start < limit) {
       const unsigned long seen = RootPixel(display, x, y);
       if (seen != first && (!drawn || (seen & 0xFFFFFF) != 0)) {
-        std::printf("%ld
-", NowMs(CLOCK_MONOTONIC) - start);
+        std::printf("%ld\n", NowMs(CLOCK_MONOTONIC) - start);
         return 0;
       }
       Pause();

@@ -289,7 +289,7 @@ xscreensaver)
   cat >"$home/.xscreensaver" <<CONFIG
 mode:		one
 selected:	0
-programs:	$glenmoor --root \\n
+programs:	"Glenmoor"  $glenmoor --root \\n
 lock:		False
 fade:		False
 unfade:		False
