@@ -342,10 +342,13 @@ xsecurelock)
   [ -n "$hack" ] || fail "xsecurelock started no glenmoor"
   saver=$hack
   wait_running 400 300 20 || fail "the forest does not run under xsecurelock"
-  # The locker ends its saver when it goes away.
+  # The locker ends its savers when it goes away (it may have started more than one by then).
   kill -TERM "$locker"
-  gone "$hack" 5000 || fail "the saver outlived xsecurelock"
-  [ -z "$(still_running)" ] || fail "a glenmoor process is left: $(still_running)"
+  deadline=$(( $(date +%s%3N) + 5000 ))
+  while [ -n "$(still_running)" ]; do
+    [ "$(date +%s%3N)" -le "$deadline" ] || fail "a glenmoor process outlived xsecurelock by 5 s: $(still_running)"
+    sleep 0.01
+  done
   ;;
 preview-pane)
   # A settings window's preview pane: a small foreign window, drawn at its own size.
