@@ -90,14 +90,15 @@ wait_drawn() {
 }
 drawn() { local got; got=$(pixel "$1" "$2" "${3:-root}"); [ -n "$got" ] && [ "$got" != "#000000" ]; }
 # Waits up to $3 seconds until the scene runs at (x, y) of the root window or of window $4: drawn, and
-# moving between two looks (the loading screen before it stands still).
+# three looks 0.2 s apart each unlike the one before (the window's first picture and the loading screen
+# after it make only one such change, and the loading screen then stands still).
 wait_running() {
-  local a b
-  for _ in $(seq $(( $3 * 5 ))); do
-    a=$(import -window "${4:-root}" -crop "64x64+$(( $1 - 32 ))+$(( $2 - 32 ))" -depth 8 rgb:- 2>/dev/null | md5sum)
+  local look prev="" older="" deadline=$(( $(date +%s) + $3 ))
+  while [ "$(date +%s)" -le "$deadline" ]; do
+    look=$(import -window "${4:-root}" -crop "64x64+$(( $1 - 32 ))+$(( $2 - 32 ))" -depth 8 rgb:- 2>/dev/null | md5sum)
+    [ -n "$older" ] && [ "$look" != "$prev" ] && [ "$prev" != "$older" ] && drawn "$1" "$2" "${4:-root}" && return 0
+    older=$prev prev=$look
     sleep 0.2
-    b=$(import -window "${4:-root}" -crop "64x64+$(( $1 - 32 ))+$(( $2 - 32 ))" -depth 8 rgb:- 2>/dev/null | md5sum)
-    [ "$a" != "$b" ] && drawn "$1" "$2" "${4:-root}" && return 0
   done
   echo "nothing moves at ($1,$2)"
   return 1
@@ -188,20 +189,10 @@ second-instance)
   ;;
 sigterm-while-loading)
   # How long this machine takes, now, from a start to a running scene: the yardstick of the bound.
-  # Running: three looks 0.2 s apart, each unlike the one before (the window's first picture and
-  # the loading screen after it make only one such change).
   begun=$(date +%s%3N)
   start_saver /s
-  looks=()
-  for _ in $(seq 150); do
-    looks+=("$(import -window root -crop 64x64+368+268 -depth 8 rgb:- 2>/dev/null | md5sum)")
-    n=${#looks[@]}
-    [ "$n" -ge 3 ] && [ "${looks[n-1]}" != "${looks[n-2]}" ] && [ "${looks[n-2]}" != "${looks[n-3]}" ] && break
-    sleep 0.2
-  done
+  wait_running 400 300 30 || fail "the scene does not run on the screen"
   loaded=$(( $(date +%s%3N) - begun ))
-  [ "$n" -ge 3 ] && [ "${looks[n-1]}" != "${looks[n-2]}" ] && [ "${looks[n-2]}" != "${looks[n-3]}" ] ||
-    fail "the scene does not run on the screen"
   kill -TERM "$saver"
   wait_exit "$saver" 10000 || fail "SIGTERM did not end the running saver"
   # SIGTERM 0.2 s after the start lands while the saver makes its device or loads. Timed from the
