@@ -73,7 +73,7 @@ TEST(ShotCheck, RefusesShotsNotWorthWatching) {
                                       worldgen::Lerp(river, downstream, 2) + worldgen::Vec3{0, -10, 0}),
        "the water fills"},
       {"along the ground", Straight(above(350, -500, 8), above(300, -550, 8)), "of the ground or water"},
-      {"down at the end of the world", Straight(above(1100, 0, 200), above(1110, 20, 200), {{1800, -200, 0}}),
+      {"down at the end of the world", Straight(above(1000, 0, 700), above(1010, 20, 700), {{2600, -900, 0}}),
        "the end of the terrain"},
       {"through the oak's trunk", Straight(oak + worldgen::Vec3{-60, 60, 0}, oak + worldgen::Vec3{60, 60, 0}),
        "of a model"},

@@ -201,51 +201,90 @@ Image ThickShrub() {
   return Finish(img);
 }
 
-// Distant forest for background cards: a tiling strip of silhouettes in the blue-green of aerial
-// haze, ground at the bottom edge.
+// Distant forest for the rim's strips: one strip across the whole image (the strip's three panels
+// share it from u = 0 to 1), three rows of trees from the far, hazy blue-green ones to nearer, darker
+// ones, each crown lit from the sun's side and textured, heights varying so the top is a ragged
+// skyline. Toward both ends the trees thin out and grow smaller, so a strip ends in a few low trees
+// instead of a vertical cut; the ground band along the foot keeps sky from showing under them.
 Image BackgroundTrees() {
   const int W = 2048, H = 512;
   Image img(W, H);
   Rng rng(351);
-  for (int layer = 0; layer < 2; ++layer) {
-    Color base = layer == 0 ? Rgb(72, 96, 92) : Rgb(44, 70, 54);
-    int n = layer == 0 ? 70 : 48;
-    for (int i = 0; i < n; ++i) {
-      double x = rng.Range(0, W);
-      double h = H * (layer == 0 ? rng.Range(0.45, 0.8) : rng.Range(0.6, 0.97));
-      bool conifer = rng.Chance(0.7);
-      Color c = Jitter(base, rng, 0.1);
-      if (conifer) {
-        double w = h * rng.Range(0.22, 0.3);
-        int tiers = 7;
+  // 0 in the middle of the strip, 1 at its ends.
+  auto endward = [&](double x) { return std::fabs(x / W - 0.5) * 2; };
+  struct Row {
+    Color base;
+    int count;
+    double minH, maxH;
+    double light;  // how much the sun side brightens
+  };
+  const Row rows[] = {{Rgb(96, 122, 124), 60, 0.50, 0.78, 0.10},
+                      {Rgb(62, 92, 76), 54, 0.58, 0.90, 0.18},
+                      {Rgb(42, 70, 48), 40, 0.66, 0.98, 0.26}};
+  for (const Row& row : rows) {
+    for (int i = 0; i < row.count; ++i) {
+      double x = rng.Range(0.02, 0.98) * W;
+      double e = endward(x);
+      // Fewer and lower trees toward the ends.
+      if (rng.Uniform() < assetkit::SmoothStep(0.7, 1.0, e) * 0.8) continue;
+      double h = H * rng.Range(row.minH, row.maxH) * (1 - 0.55 * assetkit::SmoothStep(0.6, 1.0, e));
+      Color c = Jitter(row.base, rng, 0.12);
+      Color lit = Scale(c, 1 + row.light), shade = Scale(c, 1 - row.light * 0.6);
+      if (rng.Chance(0.72)) {
+        // A spruce: tiers of needles, the left (sun) half of each lighter.
+        double w = h * rng.Range(0.2, 0.28);
+        const int tiers = 8;
         for (int k = 0; k < tiers; ++k) {
           double t0 = double(k) / tiers;
-          double top = H - h * (1 - t0 * 0.85);
-          double bottom = std::min(H - 0.5, H - h * (1 - t0 * 0.85) + h * 0.28);
-          double hw = w * (0.25 + 0.75 * t0);
-          std::vector<Point> tri = {{x, top}, {x + hw, bottom}, {x - hw, bottom}};
-          FillPolygon(img, tri, Scale(c, 0.92 + 0.1 * (k % 2)), true);
+          double top = H - h * (1 - t0 * 0.86);
+          double bottom = std::min(H - 0.5, top + h * 0.22);
+          double hw = w * (0.2 + 0.8 * t0) * rng.Range(0.85, 1.15);
+          double sag = rng.Range(-0.06, 0.06) * hw;
+          FillPolygon(img, {{x, top}, {x, bottom + sag}, {x - hw, bottom}}, lit);
+          FillPolygon(img, {{x, top}, {x + hw, bottom - sag}, {x, bottom + sag}}, shade);
         }
-        img.DrawLine(x, H, x, H - h * 0.2, w * 0.06, w * 0.05, Rgb(50, 44, 36), true);
+        img.DrawLine(x, H, x, H - h * 0.15, w * 0.05, w * 0.04, Rgb(52, 44, 36));
       } else {
-        double r = h * rng.Range(0.25, 0.32);
-        for (int k = 0; k < 14; ++k) {
-          double ox = rng.Range(-1, 1) * r * 0.7, oy = rng.Range(-1, 0.6) * r * 0.6;
-          FillEllipse(img, x + ox, H - h + r + oy, r * rng.Range(0.5, 0.8), r * rng.Range(0.45, 0.7), 0,
-                      Scale(c, rng.Range(0.9, 1.08)), true);
+        // A broadleaf: a rounded crown of overlapping clumps, brighter up and to the left.
+        double r = h * rng.Range(0.22, 0.3);
+        double cy = H - h + r;
+        img.DrawLine(x, H, x, cy, r * 0.1, r * 0.07, Rgb(58, 50, 40));
+        for (int k = 0; k < 18; ++k) {
+          double ox = rng.Range(-1, 1) * r * 0.75, oy = rng.Range(-1, 0.7) * r * 0.6;
+          double side = assetkit::Clamp01(0.5 - ox / (2 * r) - oy / (2 * r));
+          FillEllipse(img, x + ox, cy + oy, r * rng.Range(0.4, 0.65), r * rng.Range(0.35, 0.55), 0,
+                      assetkit::Mix(shade, lit, side));
         }
-        img.DrawLine(x, H, x, H - h + r, r * 0.12, r * 0.08, Rgb(56, 50, 40), true);
+      }
+    }
+    // Haze between the rows: what lies behind is paler than what stands in front.
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        uint8_t* p = img.At(x, y);
+        if (p[3] == 0) continue;
+        for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::lround(p[k] * 0.93 + 150 * 0.07));
       }
     }
   }
-  // Solid ground strip so the card's foot never shows sky.
-  for (int y = H - 12; y < H; ++y)
-    for (int x = 0; x < W; ++x) img.Blend(x, y, Rgb(40, 60, 44));
-  // Fully transparent top rows: the card's top edge never shows a cut tree.
-  ScaleAlpha(img, [](double, double v) { return assetkit::SmoothStep(0.01, 0.03, v); });
-  Image small = img.Downscale(2);
-  small.BleedColorIntoTransparent();
-  return small;
+  // Needles and leaves: fine noise over every crown, so the strip reads as foliage, not as cut paper.
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      uint8_t* p = img.At(x, y);
+      if (p[3] == 0) continue;
+      double n = assetkit::FbmPerlin(x / 7.0, y / 5.0, 0, 0, 3, 0.55, 352);
+      double k = 0.86 + 0.3 * (0.5 + n);
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::clamp(std::lround(p[c] * k), 0L, 255L));
+    }
+  }
+  // Ground band along the foot, fading out toward the strip's ends like the trees.
+  for (int y = H - 14; y < H; ++y)
+    for (int x = 0; x < W; ++x) img.Blend(x, y, Rgb(40, 58, 42), 1 - assetkit::SmoothStep(0.9, 1.0, endward(x)));
+  // Fully transparent top rows and outer columns: no cut tree at any edge of the card.
+  ScaleAlpha(img, [](double u, double v) {
+    return assetkit::SmoothStep(0.01, 0.03, v) * assetkit::SmoothStep(0.0, 0.01, u) *
+           assetkit::SmoothStep(1.0, 0.99, u);
+  });
+  return Finish(std::move(img));
 }
 
 }  // namespace

@@ -166,9 +166,11 @@ void RimCards(Planner& pl) {
   const TerrainGrid& g = plan.terrain;
   assetkit::Rng rng(7001);
   constexpr int kCards = 24;
-  const double inset = 30;
-  const double side = kTerrainSize - 2 * inset;
+  const double side = kTerrainSize - 2 * 30;
   for (int i = 0; i < kCards; ++i) {
+    // Every other strip stands a little further in, so the forest edge has depth and the strips
+    // overlap instead of meeting in a line.
+    const double inset = i % 2 == 0 ? 30 : 70;
     double t = (i + 0.5) * 4 * side / kCards;
     int edge = int(t / side);
     double f = t - edge * side - side / 2;
@@ -181,7 +183,7 @@ void RimCards(Planner& pl) {
       case 2: at = {-half, 0, -f}, yaw = 180; break;
       default: at = {f, 0, -half}, yaw = 270; break;
     }
-    double scale = rng.Range(0.75, 1.0);
+    double scale = rng.Range(0.9, 1.15);
     // The strip's foot goes below the lowest ground along its width.
     Vec3 along = HeadingVector(yaw + 90);
     double low = 1e30;

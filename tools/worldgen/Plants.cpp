@@ -169,8 +169,8 @@ BuiltModel MakeBackgroundTrees() {
   m.name = "bgtrees1.EMD";
   m.materials.push_back({"forest_bgtrees2.tga", {0.7, 0.75, 0.7}, {0.8, 0.9, 0.8}, {0, 0, 0}, 4, 1, 1});
   // Three panels in a shallow arc, concave toward -X, which is where they face: the centre panel
-  // in the plane x = 0, the outer ones swung forward. The strip is 4:1, so a panel of 4 heights
-  // wide shows one repeat.
+  // in the plane x = 0, the outer ones swung forward. The strip shows its picture once, u = 0 to 1
+  // from end to end, so the trees that thin out toward the picture's ends close the strip off.
   const double w = 400, h = 260;
   const double swing = 25 * kDegToRad;
   struct Panel {
@@ -180,7 +180,7 @@ BuiltModel MakeBackgroundTrees() {
   Vec3 left{0, 0, -w / 2}, right{0, 0, w / 2};
   Vec3 farLeft = left + Vec3{-std::sin(swing) * w, 0, -std::cos(swing) * w};
   Vec3 farRight = right + Vec3{-std::sin(swing) * w, 0, std::cos(swing) * w};
-  double repeat = w / (4 * h);
+  const double repeat = 1.0 / 3;
   Panel panels[3] = {{farLeft, left, 0, repeat}, {left, right, repeat, 2 * repeat}, {right, farRight, 2 * repeat, 3 * repeat}};
   const char* names[3] = {"left", "middle", "right"};
   for (int i = 0; i < 3; ++i) {

@@ -19,7 +19,7 @@ void DrawTracks(Planner& pl) {
       // 0: a push in toward the house from across the river.
       {{-40, -650, 95, 1.3, T(houseLook)}, {-105, -620, 80, 1.0, {}}},
       // 1: the long glide down the river from the north rim past the bridge.
-      {{330, 1060, 160, 2.2, {}},
+      {{330, 980, 160, 2.2, {}},
        {345, 780, 140, 2.4, {}},
        {300, 540, 120, 2.4, {}},
        {170, 320, 110, 2.2, {}},
@@ -32,7 +32,7 @@ void DrawTracks(Planner& pl) {
       // 3: rising from the pool's edge above the trees.
       {{240, 230, 70, 0.9, T(pool + Vec3{-150, 0, 150})}, {190, 190, 200, 1.3, T(valley)}, {120, 120, 340, 1.0, {}}},
       // 4: down the side stream from the east.
-      {{1020, -190, 110, 2.3, {}}, {760, -80, 100, 2.3, {}}, {520, 20, 90, 2.0, {}}, {300, 90, 80, 1.8, {}},
+      {{960, -190, 110, 2.3, {}}, {760, -80, 100, 2.3, {}}, {520, 20, 90, 2.0, {}}, {300, 90, 80, 1.8, {}},
        {140, 170, 90, 1.5, {}}},
       // 5: round the great oak of the west meadow, looking at it.
       {{-430 + 600 * std::cos(5.2), 180 + 600 * std::sin(5.2), 150, 1.5, T(oak)},
