@@ -178,6 +178,10 @@ gfx::HResult SceneApp::SetupDeviceState(gfx::Device* d) {
   }
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
   d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+  // The sky is drawn lit before a frame sets any ambient light of its own, so it shows whatever
+  // ambient the previous frame left, and every frame leaves white. The first frame after the set-up
+  // must start from the same, or its sky comes out dim and yellow.
+  d->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);
   return gfx::S_OK;
 }
 

@@ -99,4 +99,25 @@ TEST_F(SceneGolden, ThreeCameraPositions) {
   EXPECT_GT(app->director.shotCount, 0);
 }
 
+TEST_F(SceneGolden, FirstFrameLooksLikeTheNext) {
+  // Nothing moves between the two draws, so the first frame after loading must match the second:
+  // it may not inherit states that only a drawn frame sets (such as the sky's ambient light).
+  Advance(1);
+  ASSERT_EQ(app->RenderFrame(device), 0);
+  const testsupport::Image first = testsupport::ReadBack(device);
+  ASSERT_EQ(app->RenderFrame(device), 0);
+  const testsupport::Image second = testsupport::ReadBack(device);
+  ASSERT_EQ(first.rgba.size(), second.rgba.size());
+  size_t differing = 0;
+  for (size_t i = 0; i + 3 < first.rgba.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(int(first.rgba[i + c]) - int(second.rgba[i + c])) > 4) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_LT(differing, first.rgba.size() / 4 / 200) << "pixels that differ between the first two frames";
+}
+
 }  // namespace
