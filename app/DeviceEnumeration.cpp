@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include <cstdio>
+#include <string>
+
 #include "app/LogFile.h"
 #include "platform/MessageBox.h"
+#include "settings/LocalizationTable.h"
 
 namespace app {
 
@@ -190,6 +194,36 @@ void DeviceEnumeration::RefreshSelection() {
   copy(selectedFormat, mode.format);
   copy(selectedHeight, int(mode.height));
   copy(selectedWidth, int(mode.width));
+}
+
+void DeviceEnumeration::FillDialogLists(settings::DialogControls& dialog) {
+  const DeviceInfo& device = CurrentDevice();
+  dialog.ComboReset(settings::idc::AntialiasList);
+  int supported = 0;
+  for (int k = 0; k < kMultiSampleListSize; ++k) {
+    if (device.multiSampleSupported[size_t(k)] == 0) continue;
+    const gfx::MultiSampleType type = MultiSampleListEntry(k);
+    std::string text = settings::LocalizationTable::Text("none");
+    if (k != 0) {
+      char count[16];
+      std::snprintf(count, sizeof count, "%i ", int(type));
+      text = count + settings::LocalizationTable::Text("samples");
+    }
+    const int index = dialog.ComboAdd(settings::idc::AntialiasList, text);
+    dialog.ComboSetItemData(settings::idc::AntialiasList, index, supported++);
+    if (type == device.multiSampleType) dialog.ComboSetSelection(settings::idc::AntialiasList, index);
+  }
+  dialog.ComboReset(settings::idc::ModeList);
+  for (int m = 0; m < device.modeCount; ++m) {
+    const DisplayModeEntry& mode = device.modes[size_t(m)];
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld x %ld %s", long(mode.width), long(mode.height),
+                  ModeBits(mode.format) == 32 ? "32 bits" : "16 bits");
+    const int index = dialog.ComboAdd(settings::idc::ModeList, text);
+    dialog.ComboSetItemData(settings::idc::ModeList, index, m);
+    if (m == device.currentMode) dialog.ComboSetSelection(settings::idc::ModeList, index);
+  }
+  RefreshSelection();
 }
 
 gfx::HResult DeviceEnumeration::ShowError(gfx::HResult code) {

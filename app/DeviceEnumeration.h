@@ -16,6 +16,7 @@
 
 #include "gfx/Direct3D.h"
 #include "gfx/Types.h"
+#include "settings/DialogControls.h"
 
 namespace app {
 
@@ -81,6 +82,10 @@ class DeviceEnumeration {
   gfx::HResult BuildDeviceList();
   void SelectMode(int width, int height, int bits, int multiSample);
   void RefreshSelection();
+  // The configuration dialog's two lists: antialiasing (each entry's number is its place among the
+  // supported types) and modes (each entry's number is the mode's index), with the current choice
+  // selected in both.
+  void FillDialogLists(settings::DialogControls& dialog);
   gfx::HResult ShowError(gfx::HResult code);
 
   DeviceInfo& CurrentDevice() { return adapters[size_t(currentAdapter)].device; }

@@ -1,5 +1,4 @@
-// The clock and frame-rate overlays, the glyphs they draw with, and the configuration dialog (which
-// lives with the settings' dialogs).
+// The clock and frame-rate overlays and the glyphs they draw with.
 //
 // Every glyph is a textured quad drawn twice through the one 4-vertex buffer the loading screen made:
 // first multiplying the frame by the inverse of a slightly larger copy (a soft shadow that keeps the
@@ -91,7 +90,5 @@ void ScreenSaverApp::DrawOverlays(gfx::Device* d) {
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
 }
-
-void ScreenSaverApp::ShowConfigurationDialog() {}
 
 }  // namespace app

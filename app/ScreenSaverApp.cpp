@@ -137,13 +137,7 @@ int ScreenSaverApp::Run() {
       ReadExtraSettings();
       overrides.ApplyTo(settings);
       enumeration.SelectMode(settings.Width, settings.Height, settings.BitCount, settings.FSAA);
-      settings.Width = enumeration.selectedWidth;
-      settings.Height = enumeration.selectedHeight;
-      settings.BitCount = enumeration.selectedFormat == gfx::Format::A8R8G8B8 ||
-                                  enumeration.selectedFormat == gfx::Format::X8R8G8B8
-                              ? 32
-                              : 16;
-      settings.FSAA = int32_t(enumeration.selectedMultiSample);
+      CopySelectionToSettings();
       // A screen locker starts one saver per monitor; only one of them may be heard.
       if (runMode != RunMode::Preview && !platform::AcquireProcessRole("sound")) {
         settings.Music = 0;

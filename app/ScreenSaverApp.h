@@ -26,7 +26,10 @@
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Displays.h"
+#include "platform/OpenUrl.h"
 #include "platform/Window.h"
+#include "settings/AboutDialog.h"
+#include "settings/DialogControls.h"
 #include "settings/SaverSettings.h"
 #include "settings/SettingsOverrides.h"
 
@@ -68,8 +71,8 @@ class ScreenSaverApp {
   virtual void ReadExtraSettings() {}
   virtual void WriteExtraSettings() {}
   virtual void ResetExtraSettings() {}
-  virtual void InitExtraDialogControls(platform::WindowHandle) {}
-  virtual intptr_t ExtraDialogProc(platform::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+  virtual void InitExtraDialogControls(settings::DialogControls&) {}
+  virtual intptr_t ExtraDialogProc(settings::DialogControls&, uint32_t, uintptr_t, intptr_t) { return 0; }
   virtual intptr_t DefaultWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
                                      intptr_t lParam);
   virtual void InitSound() {}
@@ -103,6 +106,13 @@ class ScreenSaverApp {
   void ChangePassword();
   void DrawOverlays(gfx::Device* device);
   void ShowConfigurationDialog();
+  // The configuration dialog's procedure, reached through ConfigDialogProc.
+  intptr_t HandleDialogMessage(settings::DialogControls& dialog, uint32_t message, uintptr_t wParam,
+                               intptr_t lParam);
+  void ApplyDialogTexts(settings::DialogControls& dialog);
+  void SetControlsFromSettings(settings::DialogControls& dialog);
+  // Width, Height, BitCount and FSAA from the enumeration's current choice.
+  void CopySelectionToSettings();
 
   static intptr_t SaverWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
                                   intptr_t lParam);
@@ -164,6 +174,11 @@ class ScreenSaverApp {
   // switch says otherwise: the scene there is a glance at the real thing, not worth several cores.
   int32_t smallWindowFrameRate = 30;
   FrameObserver* frameObserver = nullptr;
+  // Where the configuration and About dialogs are shown, and how the web-site button opens its address.
+  settings::DialogSystem* dialogs = nullptr;
+  settings::UrlOpener openUrl = &platform::OpenUrl;
+  // The configuration dialog while it is open (the About box's owner); null otherwise.
+  settings::DialogControls* configDialog = nullptr;
   // The log's file names; relative to the current folder.
   const char* saverLogName = "Saver_Log.txt";
   const char* configLogName = "Config_Log.txt";
@@ -171,5 +186,8 @@ class ScreenSaverApp {
 
 // The one application object of the process (set by its constructor).
 extern ScreenSaverApp* CurrentApp;
+
+// The configuration dialog's procedure: forwards to CurrentApp.
+intptr_t ConfigDialogProc(settings::DialogControls& dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 }  // namespace app

@@ -99,6 +99,18 @@ void SceneApp::WriteExtraSettings() {
 
 void SceneApp::ResetExtraSettings() { useMoreGrass = settings::UseMoreGrassDefault; }
 
+void SceneApp::InitExtraDialogControls(settings::DialogControls& dialog) {
+  dialog.Check(settings::idc::MoreGrass, useMoreGrass);
+}
+
+intptr_t SceneApp::ExtraDialogProc(settings::DialogControls& dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+  if (message == settings::wm::Command && settings::LowWord(wParam) == settings::idc::MoreGrass) {
+    useMoreGrass = !useMoreGrass;
+    dialog.Check(settings::idc::MoreGrass, useMoreGrass);
+  }
+  return 0;
+}
+
 gfx::HResult SceneApp::SetupDeviceState(gfx::Device* d) {
   d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
   d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);

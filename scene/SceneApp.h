@@ -48,6 +48,10 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   void ReadExtraSettings() override;
   void WriteExtraSettings() override;
   void ResetExtraSettings() override;
+  // The dense-grass check box, for a dialog that has one (the configuration template does not).
+  void InitExtraDialogControls(settings::DialogControls& dialog) override;
+  intptr_t ExtraDialogProc(settings::DialogControls& dialog, uint32_t message, uintptr_t wParam,
+                           intptr_t lParam) override;
   gfx::HResult SetupDeviceState(gfx::Device* device) override;
   gfx::HResult LoadSceneData(gfx::Device* device) override;
   gfx::HResult UpdateFrame(gfx::Device* device, float elapsedMs) override;

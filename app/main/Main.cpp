@@ -19,6 +19,7 @@
 #include "platform/TempFile.h"
 #include "platform/Window.h"
 #include "scene/SceneApp.h"
+#include "settings/GtkDialogs.h"
 #include "settings/SettingsOverrides.h"
 
 #ifndef GLENMOOR_VERSION
@@ -195,6 +196,12 @@ int main(int argc, char** argv) {
       if (sdl == nullptr) return nullptr;
       return gfx::CreateDirect3D(version, std::make_unique<glenmoor::HeadlessAdapters>(*sdl, width, height));
     };
+  }
+  // The settings are GTK dialogs; without a display there is nothing to show them on.
+  settings::GtkDialogSystem gtkDialogs;
+  if (!headless && saver.ParseCommandLine(line.c_str()) == app::RunMode::Config) {
+    if (!gtkDialogs.Initialize()) Fail(1, "the settings dialog needs a display, and none could be opened");
+    saver.dialogs = &gtkDialogs;
   }
   platform::WindowSystem windows(*clock);
   const bool video = windows.Initialize(true);

@@ -59,7 +59,7 @@ const std::vector<Section>& Sections() {
          "Programmierung und 3D-Modelle: Bracken Studio%"
          "Zus" AE "tzliche Programmierung: Bracken Studio%"
          "Musik: Bracken Studio, am Rechner erzeugt%"
-         "Landschaft, Texturen und Kl" AE "nge sind eigene Werke.%"
+         "Landschaft, Texturen und Kl" AE "nge: eigene Werke.%"
          "Alle Rechte vorbehalten.%"
          "Nutzung auf eigene Gefahr, ohne Gew" AE "hr."}}},
   };

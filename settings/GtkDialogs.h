@@ -1,0 +1,41 @@
+// GtkDialogs: the dialog templates shown as GTK 3 windows.
+//
+// A template becomes a fixed-size, non-resizable window whose controls sit at their template
+// rectangles, converted from dialog units with the metrics of the font the dialog is drawn in: the
+// desktop's sans family at the template's point size. The window's caption, its tab order (template
+// order), its default button, the close box (absent without a system menu) and Esc (IDCANCEL) follow
+// the template. SIGTERM and SIGINT while a dialog is open count as Esc, one dialog at a time, so a
+// signal never writes anything and ends every open dialog.
+//
+// Call order: Initialize once (false without a display; nothing else may be called then), then
+// DialogBox as often as wanted, nested for a dialog over another. Single-threaded: the thread that
+// called Initialize runs every dialog.
+#pragma once
+
+#include <vector>
+
+#include "settings/DialogControls.h"
+
+namespace settings {
+
+class GtkDialog;
+
+class GtkDialogSystem final : public DialogSystem {
+ public:
+  GtkDialogSystem() = default;
+  GtkDialogSystem(const GtkDialogSystem&) = delete;
+  GtkDialogSystem& operator=(const GtkDialogSystem&) = delete;
+
+  bool Initialize();
+  int DialogBox(const DialogTemplate& dialog, DialogControls* owner, DialogProc proc) override;
+
+ private:
+  static int OnSignal(void* system);
+  static int OnOwnerCancel(void* system);
+
+  bool initialized_ = false;
+  bool terminating_ = false;
+  std::vector<GtkDialog*> open_;
+};
+
+}  // namespace settings
