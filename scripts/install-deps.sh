@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox
   unar
   xscreensaver xscreensaver-data xsecurelock desktop-file-utils libxml2-utils groff-base
 )

@@ -335,6 +335,12 @@ GtkDialog::Item* GtkDialog::Find(int id) const {
 int GtkDialog::Run() {
   const intptr_t focusGiven = proc_(*this, wm::InitDialog, 0, 0);
   if (ended_) return result_;
+  // A modal frame: a title, a close box only with a system menu, no minimise or maximise boxes.
+  gtk_widget_realize(window_);
+  const bool sysMenu = (template_.style & ds::SysMenu) != 0;
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  gdk_window_set_decorations(gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | (sysMenu ? GDK_DECOR_MENU : 0)));
+  gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | (sysMenu ? GDK_FUNC_CLOSE : 0)));
   gtk_widget_show(window_);
   // A procedure that answers its initialisation with 0 has decided the focus itself: nothing gets it.
   if (focusGiven == 0) gtk_window_set_focus(GTK_WINDOW(window_), nullptr);

@@ -370,6 +370,85 @@ no-switch-window)
   kill -TERM "$saver"
   wait_exit "$saver" 2000 || fail "SIGTERM did not end the saver"
   ;;
+settings)
+  title="Lindmoos 3D Bildschirmschoner Konfiguration"
+  registry="$XDG_CONFIG_HOME/glenmoor/registry.reg"
+  golden="$(dirname "$0")/../golden/settings/config_dialog.png"
+  # Clicks the centre of a rectangle given in dialog units (x, y, width, height) of window $1; the
+  # units follow from the window's size, which is the template's 350 x 223 units.
+  click_units() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local bx=$(( (4 * WIDTH + 175) / 350 )) by=$(( (8 * HEIGHT + 111) / 223 ))
+    xdotool mousemove $(( X + ((2 * $2 + $4) * bx + 4) / 8 )) $(( Y + ((2 * $3 + $5) * by + 8) / 16 )) click 1
+  }
+  open_dialog() {
+    start_saver /c
+    win=$(wait_window "$title" 20) || fail "no configuration dialog"
+    for _ in $(seq 100); do xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break; sleep 0.05; done
+    sleep 0.3
+  }
+
+  # Without a display there is nothing to show: one line says so.
+  env -u DISPLAY "$glenmoor" /c >"$work/alone.out" 2>"$work/alone.err"
+  status=$?
+  [ "$status" = 1 ] || fail "without a display /c ended with status $status"
+  [ "$(wc -l <"$work/alone.err")" = 1 ] || fail "without a display /c said: $(cat "$work/alone.err")"
+
+  start=$(date +%s%3N)
+  open_dialog
+  echo "dialog on screen after $(( $(date +%s%3N) - start )) ms"
+  import -window "$win" "$work/dialog.png" 2>/dev/null || fail "no screenshot of the dialog"
+  if [ -n "${GLENMOOR_UPDATE_GOLDENS:-}" ]; then
+    mkdir -p "$(dirname "$golden")"
+    cp "$work/dialog.png" "$golden"
+  fi
+  [ "$(identify -format %wx%h "$work/dialog.png")" = "$(identify -format %wx%h "$golden")" ] ||
+    fail "the dialog is $(identify -format %wx%h "$work/dialog.png"), the golden $(identify -format %wx%h "$golden")"
+  # Fonts are drawn slightly differently from machine to machine: a few pixels may differ, not a layout.
+  differ=$(compare -metric AE -fuzz 12% "$work/dialog.png" "$golden" null: 2>&1)
+  pixels=$(identify -format '%[fx:w*h]' "$golden")
+  [ "$differ" -le $(( pixels / 100 )) ] || {
+    cp "$work/dialog.png" "/tmp/glenmoor-settings-dialog-$$.png"
+    fail "$differ of $pixels pixels differ from the golden (shot kept in /tmp/glenmoor-settings-dialog-$$.png)"
+  }
+  # While it is open, another configure start and a saver start end at once without a window.
+  for switch in /c /s; do
+    begin=$(date +%s%3N)
+    timeout 30 "$glenmoor" $switch 2>>"$work/saver.err" || fail "a second $switch failed or kept running"
+    took=$(( $(date +%s%3N) - begin ))
+    [ "$took" -lt 5000 ] || fail "a second $switch took $took ms"
+    echo "$switch beside the dialog ended after $took ms"
+  done
+  [ "$(xdotool search --name "^$title\$" | wc -l)" = 1 ] || fail "a second dialog opened"
+  [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] || fail "a saver window opened beside the dialog"
+
+  # OK stores what is shown: the defaults, with the frame rate turned on and the volume pushed to 100.
+  click_units "$win" 241 107 94 10
+  click_units "$win" 68 61 128 13
+  xdotool key End
+  click_units "$win" 214 203 59 13
+  wait_exit "$saver" 5000 || fail "OK did not end the dialog"
+  [ "$status" = 0 ] || fail "OK: exit status $status"
+  grep -q '"ShowFPS"=dword:00000002' "$registry" || fail "OK did not store the frame rate: $(cat "$registry")"
+  grep -q '"MusicVolume"=dword:00000064' "$registry" || fail "OK did not store the volume: $(cat "$registry")"
+  grep -q '"GmCntrl"=dword:00000064' "$registry" || fail "OK did not store the gamma: $(cat "$registry")"
+  grep -q '"UseMoreGrass"=dword:00000002' "$registry" || fail "OK did not store the grass: $(cat "$registry")"
+
+  # Cancel, Esc and the close box leave the file as it was, byte for byte, whatever was changed.
+  cp "$registry" "$work/stored.reg"
+  for ending in cancel escape close; do
+    open_dialog
+    click_units "$win" 241 121 93 10
+    case $ending in
+      cancel) click_units "$win" 278 203 59 13 ;;
+      escape) xdotool key Escape ;;
+      close) "$xhelper" close "$win" ;;
+    esac
+    wait_exit "$saver" 5000 || fail "$ending did not end the dialog"
+    [ "$status" = 0 ] || fail "$ending: exit status $status"
+    cmp -s "$registry" "$work/stored.reg" || fail "$ending changed the registry file"
+  done
+  ;;
 *)
   fail "unknown scenario"
   ;;
