@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   // The settings are GTK dialogs; without a display there is nothing to show them on.
   settings::GtkDialogSystem gtkDialogs;
   if (!headless && saver.ParseCommandLine(line.c_str()) == app::RunMode::Config) {
-    if (!gtkDialogs.Initialize()) Fail(1, "the settings dialog needs a display, and none could be opened");
+    if (!gtkDialogs.Initialize()) Fail(1, "no display could be opened for the settings dialog");
     saver.dialogs = &gtkDialogs;
   }
   platform::WindowSystem windows(*clock);
