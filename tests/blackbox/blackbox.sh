@@ -382,9 +382,13 @@ settings)
     xdotool mousemove $(( X + ((2 * $2 + $4) * bx + 4) / 8 )) $(( Y + ((2 * $3 + $5) * by + 8) / 16 )) click 1
   }
   open_dialog() {
+    local begin
+    begin=$(date +%s%3N)
     start_saver /c
     win=$(wait_window "$title" 20) || fail "no configuration dialog"
-    for _ in $(seq 100); do xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break; sleep 0.05; done
+    for _ in $(seq 200); do xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break; sleep 0.01; done
+    shown=$(( $(date +%s%3N) - begin ))
+    # Mapped is not yet drawn: give it a moment before looking or clicking.
     sleep 0.3
   }
 
@@ -394,9 +398,8 @@ settings)
   [ "$status" = 1 ] || fail "without a display /c ended with status $status"
   [ "$(wc -l <"$work/alone.err")" = 1 ] || fail "without a display /c said: $(cat "$work/alone.err")"
 
-  start=$(date +%s%3N)
   open_dialog
-  echo "dialog on screen after $(( $(date +%s%3N) - start )) ms"
+  echo "dialog mapped after $shown ms"
   import -window "$win" "$work/dialog.png" 2>/dev/null || fail "no screenshot of the dialog"
   if [ -n "${GLENMOOR_UPDATE_GOLDENS:-}" ]; then
     mkdir -p "$(dirname "$golden")"
@@ -434,15 +437,27 @@ settings)
   grep -q '"GmCntrl"=dword:00000064' "$registry" || fail "OK did not store the gamma: $(cat "$registry")"
   grep -q '"UseMoreGrass"=dword:00000002' "$registry" || fail "OK did not store the grass: $(cat "$registry")"
 
-  # Cancel, Esc and the close box leave the file as it was, byte for byte, whatever was changed.
+  # The About box opens over the dialog and Esc closes it alone.
+  open_dialog
+  click_units "$win" 278 179 59 13
+  about=$(wait_window "$(printf '\xc3\x9c')ber" 10) || fail "no About box"
+  xdotool key Escape
+  for _ in $(seq 100); do [ -z "$(xdotool search --name "^$(printf '\xc3\x9c')ber\$" 2>/dev/null)" ] && break; sleep 0.05; done
+  [ -z "$(xdotool search --name "^$(printf '\xc3\x9c')ber\$" 2>/dev/null)" ] || fail "Esc did not close the About box"
+  kill -0 "$saver" 2>/dev/null || fail "closing the About box ended the dialog"
+  click_units "$win" 278 203 59 13
+  wait_exit "$saver" 5000 || fail "Cancel after the About box did not end the dialog"
+
+  # Cancel, Esc, the close box and SIGTERM leave the file as it was, byte for byte, whatever was changed.
   cp "$registry" "$work/stored.reg"
-  for ending in cancel escape close; do
+  for ending in cancel escape close signal; do
     open_dialog
     click_units "$win" 241 121 93 10
     case $ending in
       cancel) click_units "$win" 278 203 59 13 ;;
       escape) xdotool key Escape ;;
       close) "$xhelper" close "$win" ;;
+      signal) kill -TERM "$saver" ;;
     esac
     wait_exit "$saver" 5000 || fail "$ending did not end the dialog"
     [ "$status" = 0 ] || fail "$ending: exit status $status"
