@@ -542,7 +542,8 @@ void GtkDialog::UserScrolled(Item& item) {
   if (code == tb::LineUp && forward) code = tb::LineDown;
   if (code == tb::PageUp && forward) code = tb::PageDown;
   const intptr_t sender = intptr_t(item.control->id);
-  Notify(wm::HScroll, MakeWParam(code, 0), sender);
+  // A drag carries the thumb's position with it.
+  Notify(wm::HScroll, MakeWParam(code, code == tb::ThumbTrack ? uint16_t(position) : 0), sender);
   // A key or a click on the channel is a whole move: it ends at once, as a released drag does.
   if (code != tb::ThumbTrack) Notify(wm::HScroll, MakeWParam(tb::EndTrack, 0), sender);
 }

@@ -400,17 +400,26 @@ settings)
 
   open_dialog
   echo "dialog mapped after $shown ms"
-  import -window "$win" "$work/dialog.png" 2>/dev/null || fail "no screenshot of the dialog"
+  # Drawn is when two looks a moment apart agree.
+  for _ in $(seq 50); do
+    import -window "$win" "$work/dialog.png" 2>/dev/null
+    sleep 0.1
+    import -window "$win" "$work/again.png" 2>/dev/null
+    [ -s "$work/dialog.png" ] && [ "$(compare -metric AE "$work/dialog.png" "$work/again.png" null: 2>&1)" = 0 ] && break
+  done
+  [ -s "$work/dialog.png" ] || fail "no screenshot of the dialog"
   if [ -n "${GLENMOOR_UPDATE_GOLDENS:-}" ]; then
     mkdir -p "$(dirname "$golden")"
     cp "$work/dialog.png" "$golden"
   fi
   [ "$(identify -format %wx%h "$work/dialog.png")" = "$(identify -format %wx%h "$golden")" ] ||
     fail "the dialog is $(identify -format %wx%h "$work/dialog.png"), the golden $(identify -format %wx%h "$golden")"
-  # Fonts are drawn slightly differently from machine to machine: a few pixels may differ, not a layout.
-  differ=$(compare -metric AE -fuzz 12% "$work/dialog.png" "$golden" null: 2>&1)
+  # Fonts may be drawn slightly differently from machine to machine: the edges of a few letters may
+  # differ (at most 1 pixel in 500), not a control's place or size.
+  differ=$(compare -metric AE -fuzz 10% "$work/dialog.png" "$golden" null: 2>&1)
   pixels=$(identify -format '%[fx:w*h]' "$golden")
-  [ "$differ" -le $(( pixels / 100 )) ] || {
+  echo "$differ of $pixels pixels differ from the golden"
+  [ "$differ" -le $(( pixels / 500 )) ] || {
     cp "$work/dialog.png" "/tmp/glenmoor-settings-dialog-$$.png"
     fail "$differ of $pixels pixels differ from the golden (shot kept in /tmp/glenmoor-settings-dialog-$$.png)"
   }
