@@ -450,6 +450,14 @@ settings)
   open_dialog
   click_units "$win" 278 179 59 13
   about=$(wait_window "$(printf '\xc3\x9c')ber" 10) || fail "no About box"
+  # The window manager is told: a close box on the dialog, none on the About box (MWM function bit 0x20).
+  close_box() {
+    local functions
+    functions=$(xprop -id "$1" _MOTIF_WM_HINTS | awk -F'[=,]' '{ gsub(/ /, "", $3); print $3 }')
+    [ -n "$functions" ] && (( functions & 0x20 )) && echo yes || echo no
+  }
+  [ "$(close_box "$win")" = yes ] || fail "the dialog asks for no close box: $(xprop -id "$win" _MOTIF_WM_HINTS)"
+  [ "$(close_box "$about")" = no ] || fail "the About box asks for a close box: $(xprop -id "$about" _MOTIF_WM_HINTS)"
   xdotool key Escape
   for _ in $(seq 100); do [ -z "$(xdotool search --name "^$(printf '\xc3\x9c')ber\$" 2>/dev/null)" ] && break; sleep 0.05; done
   [ -z "$(xdotool search --name "^$(printf '\xc3\x9c')ber\$" 2>/dev/null)" ] || fail "Esc did not close the About box"
