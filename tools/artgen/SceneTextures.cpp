@@ -52,11 +52,14 @@ Image SmokePuff() {
   FillFunction(img, [](double u, double v) {
     double dx = u - 0.5, dy = v - 0.5;
     double r = std::sqrt(dx * dx + dy * dy) * 2;
+    // A billow of smoke rather than a soft dot: dense in the middle with lumpy edges, lit on top and
+    // greyer underneath, so a column of them reads as smoke even where each puff is faint.
     double n = assetkit::FbmPerlin(u * 4, v * 4, 4, 4, 4, 0.55, 211);
-    double a = std::pow(assetkit::Clamp01(1 - r + 0.35 * n), 1.6);
-    a *= assetkit::SmoothStep(1.0, 0.75, r);
-    double shade = 0.82 + 0.18 * (0.5 - dy) + 0.08 * n;
-    return Color{0.86 * shade, 0.86 * shade, 0.88 * shade, a * 0.85};
+    double lumps = assetkit::FbmPerlin(u * 9, v * 9, 9, 9, 3, 0.5, 212);
+    double a = assetkit::Clamp01(1.5 * (1 - r) + 0.55 * n + 0.2 * lumps);
+    a = std::pow(a, 0.8) * assetkit::SmoothStep(1.0, 0.8, r);
+    double shade = 0.78 + 0.3 * (0.5 - dy) + 0.12 * lumps;
+    return Color{0.9 * shade, 0.9 * shade, 0.93 * shade, assetkit::Clamp01(a)};
   });
   return img;
 }
@@ -71,7 +74,9 @@ Image Corona() {
     double r = std::sqrt(dx * dx + dy * dy) * 2;
     double angle = std::atan2(dy, dx);
     double rays = 0.5 + 0.5 * std::cos(angle * 12) * std::cos(angle * 5 + 1.3);
-    double a = 1.0 * std::exp(-r / 0.05) + 0.55 * std::exp(-r / 0.16) + 0.22 * std::exp(-r / 0.4);
+    // A bright core and a modest halo: the shafts smear what the trees leave of the core into rays,
+    // and a wide halo would only smear into a white haze.
+    double a = 1.0 * std::exp(-r / 0.05) + 0.45 * std::exp(-r / 0.13) + 0.1 * std::exp(-r / 0.4);
     a += 0.08 * rays * std::exp(-r / 0.35);
     a *= assetkit::SmoothStep(1.0, 0.8, r);
     double warm = assetkit::Clamp01(r * 1.5);
@@ -118,7 +123,8 @@ Image Water(bool sparkle) {
       // Dark green-brown depths with the sky's blue caught on the ripples.
       Color deep = Rgb(40, 72, 74), light = Rgb(118, 162, 184);
       Color c = assetkit::Mix(deep, light, assetkit::Clamp01(0.45 + 0.8 * n + 0.35 * streak));
-      c.a = (0.25 + 0.5 * std::pow(bank, 0.6)) * (0.9 + 0.1 * n);
+      // Clear toward the banks, so the water's edge is soft and the muddy shallows show through.
+      c.a = (0.08 + 0.72 * assetkit::SmoothStep(0.0, 0.6, bank)) * (0.9 + 0.1 * n) * assetkit::SmoothStep(0.0, 0.12, bank);
       return c;
     }
     // Bright ripples and sky reflections, thin and broken.
@@ -126,7 +132,7 @@ Image Water(bool sparkle) {
     double ripple = std::abs(assetkit::FbmPerlin(u * 3, v * 16, 3, 16, 3, 0.5, 224));
     double glint = assetkit::SmoothStep(0.12, 0.0, ripple) * assetkit::SmoothStep(-0.1, 0.3, n);
     Color c = assetkit::Mix(Rgb(120, 160, 170), Rgb(236, 246, 250), glint);
-    c.a = (0.12 + 0.55 * glint) * (0.3 + 0.7 * std::pow(bank, 0.5));
+    c.a = (0.12 + 0.55 * glint) * (0.3 + 0.7 * std::pow(bank, 0.5)) * assetkit::SmoothStep(0.0, 0.35, bank);
     return c;
   });
   return img;

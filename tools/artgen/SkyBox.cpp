@@ -8,6 +8,7 @@
 
 #include "tools/artgen/Jobs.h"
 #include "tools/artgen/Sky.h"
+#include "tools/assetkit/Rng.h"
 
 namespace artgen {
 
@@ -35,8 +36,10 @@ Vec3 FacePoint(int face, double u, double v) {
 void MakeSkyFace(ArtOutput& out, int face) {
   static const char* const kSuffix[6] = {"bk", "ft", "rt", "lf", "up", "dn"};
   {
-    // The sides carry the horizon, where detail shows; overhead and underfoot are plain.
-    int size = face >= 4 ? 512 : 1024;
+    // The sides carry the horizon, where detail shows. Overhead the sky is a smooth gradient, which
+    // block compression turns into visible steps: a large face makes the blocks small on the screen,
+    // and a faint grain breaks up the steps' straight edges. Underfoot stays plain.
+    int size = face == 4 ? 2048 : face == 5 ? 512 : 1024;
     Image img(size, size);
     // On a side face every column shares one azimuth; the skyline is worked out once per column.
     std::vector<Skyline> columns;
@@ -49,7 +52,12 @@ void MakeSkyFace(ArtOutput& out, int face) {
         double dist = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
         // One texel spans about 2000 / size units of the face, seen from dist away.
         double pixelAngle = (2 * kX / size) / dist;
-        img.Set(x, y, face < 4 ? SkyColor(p, pixelAngle, columns[size_t(x)]) : SkyColor(p, pixelAngle));
+        Color c = face < 4 ? SkyColor(p, pixelAngle, columns[size_t(x)]) : SkyColor(p, pixelAngle);
+        if (face == 4) {
+          const double grain = (assetkit::HashInts(x, y, 704) & 0xff) / 255.0 - 0.5;
+          c.r += grain * 4 / 255, c.g += grain * 4 / 255, c.b += grain * 4 / 255;
+        }
+        img.Set(x, y, c);
       }
     out.WriteImage(std::string("453/Texture/SkyBox/valley_day_") + kSuffix[face] + ".jpg", img, 90);
   }

@@ -211,6 +211,25 @@ Image BridgePlanks() {
       3.0);
 }
 
+// A four-paned window seen from outside: a painted wooden frame and cross, and glass that mirrors
+// the bright sky at the top and lets the dark room show below, with a soft streak of light.
+Image HouseWindow() {
+  return Surface(
+      [](double u, double v, Color& c, double& h) {
+        const double grain = Tiled(u, v, 4, 24, 3, 0.5, 491);
+        const double border = std::min({u, 1 - u, v, 1 - v});
+        const double bar = std::min(std::fabs(u - 0.5), std::fabs(v - 0.5));
+        const double wood = std::max(assetkit::SmoothStep(0.11, 0.09, border), assetkit::SmoothStep(0.04, 0.03, bar));
+        Color paint = Scale(Rgb(206, 198, 178), 0.9 + 0.15 * grain);
+        const double pane = std::fmod(u * 2, 1.0) + std::fmod(v * 2, 1.0);
+        Color glass = assetkit::Mix(Rgb(168, 190, 204), Rgb(34, 40, 46), assetkit::SmoothStep(0.1, 0.8, v));
+        glass = assetkit::Mix(glass, Rgb(230, 236, 240), 0.35 * assetkit::SmoothStep(0.25, 0.0, std::fabs(pane - 0.7)));
+        c = assetkit::Mix(glass, paint, wood);
+        h = 0.5 * wood + 0.05 * grain * wood;
+      },
+      2.0);
+}
+
 }  // namespace
 
 void MakeSurfaceTextures(ArtOutput& out) {
@@ -225,6 +244,7 @@ void MakeSurfaceTextures(ArtOutput& out) {
   out.WriteImage("453/Texture/house_logs.jpg", HouseLogs(), 88);
   out.WriteImage("453/Texture/house_roof.jpg", HouseRoof(), 88);
   out.WriteImage("453/Texture/house_stone.jpg", HouseStone(), 88);
+  out.WriteImage("453/Texture/house_window.jpg", HouseWindow(), 90);
   out.WriteImage("453/Texture/bridge_planks.jpg", BridgePlanks(), 88);
 }
 

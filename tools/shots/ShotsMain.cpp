@@ -13,9 +13,13 @@
 //                                                     one camera track from start to end, a frame
 //                                                     every few seconds (DIR/track-TT-SSS.png, the
 //                                                     second of the shot in the name)
+//   glenmoor-shots view DIR --eye X,Y,Z --yaw DEG --pitch DEG [--size WxH]
+//                                                     one still frame from a chosen place
+//                                                     (DIR/view.png); Y is above the ground
 //   common options: --size WxH (320x180), --world FILE (a world archive in place of the built-in one)
 //
 // Nothing here is part of the program; it exists to look at the world and to measure it.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +39,8 @@
 #include "tests/support/HeadlessDevice.h"
 #include "tests/support/PngReader.h"
 #include "tools/shots/ShotStats.h"
+#include "world/Frustum.h"
+#include "world/VectorMath.h"
 
 namespace {
 
@@ -42,6 +48,7 @@ struct Options {
   std::string mode, dir, world, measure;
   uint32_t width = 320, height = 180;
   int seed = 1, frames = 480, stepMs = 2500, samples = 9, track = -1, every = 2;
+  float eye[3] = {0, 100, 0}, yaw = 0, pitch = 0;
 };
 
 // The world archive from a file; every other resource as built in.
@@ -71,6 +78,11 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     else if (name == "--samples") o->samples = std::atoi(value.c_str());
     else if (name == "--track") o->track = std::atoi(value.c_str());
     else if (name == "--every") o->every = std::atoi(value.c_str());
+    else if (name == "--yaw") o->yaw = std::strtof(value.c_str(), nullptr);
+    else if (name == "--pitch") o->pitch = std::strtof(value.c_str(), nullptr);
+    else if (name == "--eye") {
+      if (std::sscanf(value.c_str(), "%f,%f,%f", &o->eye[0], &o->eye[1], &o->eye[2]) != 3) return false;
+    }
     else if (name == "--size") {
       if (std::sscanf(value.c_str(), "%ux%u", &o->width, &o->height) != 2) return false;
     } else {
@@ -78,7 +90,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     }
   }
   if (o->mode == "track" && (o->track < 0 || o->every <= 0)) return false;
-  return (o->mode == "sheet" || o->mode == "run" || o->mode == "track") && o->width > 0 && o->height > 0 && o->frames > 0 &&
+  return (o->mode == "sheet" || o->mode == "run" || o->mode == "track" || o->mode == "view") && o->width > 0 && o->height > 0 && o->frames > 0 &&
          o->stepMs > 0 && o->samples > 0;
 }
 
@@ -182,6 +194,24 @@ int Track(Stage& stage, const Options& o) {
   return 0;
 }
 
+int View(Stage& stage, const Options& o) {
+  scene::SceneApp& app = *stage.app;
+  stage.Step(100);
+  stage.Step(100);  // the river's meshes are built by the first updates
+  const float y = o.yaw * world::kRadiansPerDegree, p = o.pitch * world::kRadiansPerDegree;
+  const world::Vector3 eye{o.eye[0], app.terrain.GetTerrainHeight(o.eye[0], o.eye[2], 0) + o.eye[1], o.eye[2]};
+  const world::Vector3 dir{std::cos(p) * std::cos(y), std::sin(p), std::cos(p) * std::sin(y)};
+  world::Matrix view, projection;
+  if (!world::LookAtMatrix(eye, eye + dir, {0, 1, 0}, &view)) return 1;
+  stage.device->SetTransform(gfx::TransformState::View, &view);
+  stage.device->GetTransform(gfx::TransformState::Projection, &projection);
+  app.frustum = world::ComputeFrustum(view, projection);
+  app.director.cameraYaw = o.yaw;
+  app.director.cameraPitch = o.pitch;
+  app.transition.alpha = 0;
+  return Save(stage.Draw(), o.dir + "/view.png") ? 0 : 1;
+}
+
 int Sheet(Stage& stage, const Options& o) {
   scene::SceneApp& app = *stage.app;
   PrintHeader();
@@ -245,8 +275,9 @@ int Run(Stage& stage, const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) {
-    std::fputs("usage: glenmoor-shots sheet|run|track DIR [--size WxH] [--world FILE] [--samples K]\n"
-               "       [--seed S] [--frames N] [--step-ms MS] [--measure FRAMES] [--track T] [--every S]\n",
+    std::fputs("usage: glenmoor-shots sheet|run|track|view DIR [--size WxH] [--world FILE] [--samples K]\n"
+               "       [--seed S] [--frames N] [--step-ms MS] [--measure FRAMES] [--track T] [--every S]\n"
+               "       [--eye X,Y,Z] [--yaw DEG] [--pitch DEG]\n",
                stderr);
     return 2;
   }
@@ -265,7 +296,10 @@ int main(int argc, char** argv) {
   {
     Stage stage;
     if (stage.Open(o)) {
-      result = o.mode == "sheet" ? Sheet(stage, o) : o.mode == "run" ? Run(stage, o) : Track(stage, o);
+      result = o.mode == "sheet" ? Sheet(stage, o)
+               : o.mode == "run"  ? Run(stage, o)
+               : o.mode == "view" ? View(stage, o)
+                                  : Track(stage, o);
     }
   }
   platform::SetResourceSet(nullptr);

@@ -211,8 +211,8 @@ BuiltModel MakeHouse(HouseShape& s) {
   }
   // Door, windows with open shutters and a stone step, on the front (-Z) and the ends.
   m.materials.push_back({"bridge_planks.jpg", {0.75, 0.72, 0.7}, {0.9, 0.88, 0.85}, {0.05, 0.05, 0.05}, 8, 1, 1});
-  m.materials.push_back({"bark_pine.jpg", {0.5, 0.5, 0.5}, {0.6, 0.6, 0.6}, {0.05, 0.05, 0.05}, 8, 1, 1});
-  int boards = b.Group(3), dark = b.Group(4);
+  m.materials.push_back({"house_window.jpg", {0.7, 0.7, 0.7}, {0.85, 0.85, 0.85}, {0.3, 0.3, 0.3}, 30, 1, 1});
+  int boards = b.Group(3), window = b.Group(4);
   // A panel just proud of the front wall, x0..x1, y0..y1, `out` units in front of it.
   auto front = [&](int group, double x0, double x1, double y0, double y1, double out, double u1, double v1) {
     Vec3 n{0, 0, -1};
@@ -224,7 +224,7 @@ BuiltModel MakeHouse(HouseShape& s) {
   front(boards, -20, 14, 8, 80, 0.8, 0.55, 1.2);
   Box(b, stone, {-26, -4, -D - 16}, {20, 8, -D}, 60, false);
   for (double cx : {-55.0, 50.0}) {
-    front(dark, cx - 14, cx + 14, 42, 70, 0.5, 0.12, 0.12);
+    front(window, cx - 14, cx + 14, 42, 70, 0.5, 1, 1);
     front(boards, cx - 27, cx - 15, 40, 72, 1.6, 0.2, 0.5);
     front(boards, cx + 15, cx + 27, 40, 72, 1.6, 0.2, 0.5);
     Box(b, stone, {cx - 17, 37, -D - 5}, {cx + 17, 41, -D}, 60, false);
@@ -233,8 +233,8 @@ BuiltModel MakeHouse(HouseShape& s) {
   {
     Vec3 n{-1, 0, 0};
     double x = -L - 0.5;
-    b.Quad(dark, {{x, 70, D - 45}, n, {0, 0}}, {{x, 70, -D + 45}, n, {0.12, 0}}, {{x, 44, -D + 45}, n, {0.12, 0.12}},
-           {{x, 44, D - 45}, n, {0, 0.12}});
+    b.Quad(window, {{x, 70, D - 45}, n, {0, 0}}, {{x, 70, -D + 45}, n, {1, 0}}, {{x, 44, -D + 45}, n, {1, 1}},
+           {{x, 44, D - 45}, n, {0, 1}});
   }
   // The chimney at the +X end, rising above the ridge.
   const double cx = L - 30, cw = 15;
