@@ -138,8 +138,10 @@ int ScreenSaverApp::Run() {
       overrides.ApplyTo(settings);
       enumeration.SelectMode(settings.Width, settings.Height, settings.BitCount, settings.FSAA);
       CopySelectionToSettings();
-      // A screen locker starts one saver per monitor; only one of them may be heard.
-      if (runMode != RunMode::Preview && !platform::AcquireProcessRole("sound")) {
+      // A screen locker starts one saver per monitor; only one of them may be heard. A silent run
+      // does not ask, so it never silences another.
+      if (runMode != RunMode::Preview && (settings.Music != 0 || settings.SFX != 0) &&
+          !platform::AcquireProcessRole("sound")) {
         settings.Music = 0;
         settings.SFX = 0;
       }

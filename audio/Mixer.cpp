@@ -80,11 +80,16 @@ void Mixer::Apply(const MixCommand& c) {
       v.pan = c.pan;
       if (v.active) Retarget(v, v.fresh);
       break;
-    case MixCommand::Kind::Master:
+    case MixCommand::Kind::Master: {
       masterTarget_ = c.volume;
+      // Over silence there is nothing to click: the new gain holds from the first frame.
+      bool sounding = false;
+      for (const Voice& other : voices_) sounding = sounding || (other.active && !other.fresh);
       masterStep_ = (masterTarget_ - master_) / kRampFrames;
-      masterRampLeft_ = kRampFrames;
+      masterRampLeft_ = sounding ? kRampFrames : 0;
+      if (!sounding) master_ = masterTarget_;
       break;
+    }
     case MixCommand::Kind::GroupVolume:
       groupGain_[size_t(c.group)] = c.volume;
       for (Voice& other : voices_)

@@ -1,13 +1,16 @@
 #include "scene/SceneApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "gfx/D3dxMath.h"
 #include "media/BufferPool.h"
 #include "media/MediaArchive.h"
 #include "media/TextureTable.h"
+#include "platform/Resources.h"
 #include "scene/ArchiveAssets.h"
 #include "scene/ScreenQuad.h"
 #include "settings/RegistrySettings.h"
@@ -26,6 +29,14 @@ using gfx::RenderState;
 using gfx::TextureStageState;
 
 constexpr int kWorldArchive = 453;
+constexpr int kMusicResource = 468;
+// The five effects in the order of ambientSounds, then the three loops in the order of loopSounds.
+constexpr std::array<int, 5> kEffectSounds{475, 476, 477, 478, 479};
+struct SoundResource {
+  const char* type;
+  int id;
+};
+constexpr std::array<SoundResource, 3> kLoopSounds{{{"SOUND", 485}, {"WAVE", 483}, {"WAVE", 482}}};
 constexpr gfx::Color kClearColour = 0xFF0000FFu;
 constexpr uint32_t kAlphaReference = 48;
 constexpr float kNear = 0.05f, kFar = 300.0f;
@@ -299,6 +310,43 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
 gfx::HResult SceneApp::ShutdownScene() {
   transition.Release();
   return gfx::S_OK;
+}
+
+void SceneApp::InitSound() {
+  if (settings.Music != 0 || settings.SFX != 0) {
+    sound.masterVolume = uint8_t(std::clamp(settings.MusicVolume, 0, 100));
+    sound.Start(mainWindow);
+    sound.SetStreamVolume(100);
+    sound.SetSampleVolume(100);
+  }
+  if (settings.Music != 0) {
+    const std::span<const uint8_t> music = platform::FindResource("SOUND", kMusicResource);
+    if (!music.empty()) musicStream = sound.LoadStreamFromMemory(music.data(), uint32_t(music.size()), 0);
+    sound.PlayStream(musicStream, true);
+  }
+  if (settings.SFX != 0) {
+    for (size_t i = 0; i < kEffectSounds.size(); ++i) {
+      const std::span<const uint8_t> bytes = platform::FindResource("WAVE", kEffectSounds[i]);
+      if (!bytes.empty()) ambientSounds[i] = sound.LoadSampleFromMemory(bytes.data(), uint32_t(bytes.size()), 0);
+    }
+    for (size_t i = 0; i < kLoopSounds.size(); ++i) {
+      const std::span<const uint8_t> bytes = platform::FindResource(kLoopSounds[i].type, kLoopSounds[i].id);
+      if (bytes.empty()) continue;
+      loopSounds[i] = sound.LoadSampleFromMemory(bytes.data(), uint32_t(bytes.size()), 0);
+      sound.PlaySample(loopSounds[i], true);
+    }
+  }
+  log.Write("SoundSys Init Comlete.");
+}
+
+void SceneApp::StopSound() {
+  if (settings.Music != 0 || settings.SFX != 0) sound.Terminate();
+}
+
+void SceneApp::PlayAmbientEffect(const AmbientEffect& effect) {
+  const int index = ambientSounds[size_t(effect.slot)];
+  sound.PlaySample(index, false);
+  sound.SetSampleAttributes(index, -1, effect.volume, effect.pan);
 }
 
 void SceneApp::CutToNextShot() {

@@ -27,6 +27,7 @@
 #include "scene/SkyBox.h"
 #include "scene/SmokeSystem.h"
 #include "scene/Sun.h"
+#include "sound/SoundSystem.h"
 #include "world/Frustum.h"
 #include "world/ObjectMap.h"
 #include "world/Terrain.h"
@@ -52,6 +53,10 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   void InitExtraDialogControls(settings::DialogControls& dialog) override;
   intptr_t ExtraDialogProc(settings::DialogControls& dialog, uint32_t message, uintptr_t wParam,
                            intptr_t lParam) override;
+  // Music, the three ambient loops and the effects' samples, when Music or SFX is on.
+  void InitSound() override;
+  // The library goes whenever it was started (Music off and SFX on too), so its output and file go.
+  void StopSound() override;
   gfx::HResult SetupDeviceState(gfx::Device* device) override;
   gfx::HResult LoadSceneData(gfx::Device* device) override;
   gfx::HResult UpdateFrame(gfx::Device* device, float elapsedMs) override;
@@ -67,6 +72,9 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   void DrawSunMask(gfx::Device* device);
   // The mask added over the frame kShaftPasses times, enlarging about the centre of the viewport.
   void DrawLightShafts(gfx::Device* device, const gfx::Viewport& viewport);
+  // One of the five effects, once, at the effect's volume and place in the stereo field; an effect
+  // still sounding is not started again but moves to the new volume and pan.
+  void PlayAmbientEffect(const AmbientEffect& effect);
 
   // --- Scene members, in order ------------------------------------------------------------------
   SmokeSystem smoke;
@@ -79,9 +87,11 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   world::TrackSet tracks;
   CameraDirector director;
   world::Terrain terrain;
+  int musicStream = -1;
   std::array<int, 3> loopSounds{-1, -1, -1};
   std::array<int, 5> ambientSounds{-1, -1, -1, -1, -1};
   SceneTimers timers;  // ambientTimer and ambientInterval among them
+  sound::SoundSystem sound;
   bool useMoreGrass = true;
   GrassField grass;  // the grass cells and patches
 
@@ -99,8 +109,6 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
 
  private:
   void CutToNextShot() override;
-  // Plays one ambient effect; the sound system fills this in.
-  virtual void PlayAmbientEffect(const AmbientEffect&) {}
 };
 
 // The process's one SceneApp.

@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
     if (options.livePreview) livePreviewWindow = window;
   }
   if (headless) {
+    // Frames are the whole output of a headless run: it never opens an audio device.
+    overrides.music = 0;
+    overrides.sfx = 0;
     std::error_code ec;
     std::filesystem::create_directories(options.renderDir, ec);
     if (ec) Fail(1, "cannot make the folder " + options.renderDir + ": " + ec.message());

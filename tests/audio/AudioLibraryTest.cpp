@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "AudioTestFiles.h"
+#include "tests/support/DiskAudio.h"
 #include "audio/VorbisDecoder.h"
 
 namespace {
 
-using audiotest::DiskOutput;
+using testsupport::DiskAudio;
 using audiotest::LoadedLibrary;
 
 int Peak(const std::vector<int16_t>& samples, int channel) {
@@ -26,7 +27,7 @@ TEST(AudioLibrary, EffectsArePannedAsAsked) {
   const std::vector<uint8_t> effect = audiotest::Resource("WAVE_475.ogg");
   struct Case { int pan; bool left, right; };
   for (const Case& c : {Case{-100, true, false}, Case{100, false, true}, Case{0, true, true}}) {
-    DiskOutput disk;
+    DiskAudio disk;
     ASSERT_TRUE(a.BASS_Init(1, 44100, BASS_DEVICE_3D, nullptr, nullptr)) << a.BASS_ErrorGetCode();
     ASSERT_TRUE(a.BASS_Start());
     const GlenmoorAudioHandle sample = a.BASS_SampleLoad(1, effect.data(), 0, uint32_t(effect.size()), 1, 0);
@@ -64,7 +65,7 @@ TEST(AudioLibrary, LoopsRepeatFrameExact) {
   ASSERT_EQ(decoded.channels, 1);
   const long length = long(decoded.frames);
   for (bool stream : {false, true}) {
-    DiskOutput disk;
+    DiskAudio disk;
     ASSERT_TRUE(a.BASS_Init(1, 44100, BASS_DEVICE_3D, nullptr, nullptr));
     ASSERT_TRUE(a.BASS_Start());
     GlenmoorAudioHandle channel = 0;

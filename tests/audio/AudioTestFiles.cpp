@@ -1,7 +1,6 @@
 #include "AudioTestFiles.h"
 
 #include <ogg/ogg.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -68,36 +67,6 @@ std::vector<uint8_t> WithRate(std::vector<uint8_t> ogg, uint32_t rate) {
 bool LoadedLibrary::Load() {
   if (!library.Load(GLENMOOR_AUDIO_LIBRARY)) return false;
   return sound::BindAudioLibrary(&table, [this](const char* name) { return library.Symbol(name); });
-}
-
-DiskOutput::DiskOutput() {
-  char pattern[] = "/tmp/glenmoor-disk-XXXXXX";
-  dir_ = mkdtemp(pattern);
-  path_ = dir_ + "/out.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
-}
-
-DiskOutput::~DiskOutput() {
-  unlink(path_.c_str());
-  rmdir(dir_.c_str());
-  unsetenv("SDL_DISKAUDIOFILE");
-}
-
-bool DiskOutput::WaitForFrames(long frames, int seconds) const {
-  for (int i = 0; i < seconds * 100; ++i) {
-    struct stat st {};
-    if (stat(path_.c_str(), &st) == 0 && st.st_size >= frames * 4) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
-std::vector<int16_t> DiskOutput::Samples() const {
-  const std::vector<uint8_t> bytes = ReadFile(path_);
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
 }
 
 }  // namespace audiotest

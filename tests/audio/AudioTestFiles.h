@@ -1,9 +1,8 @@
 // What the audio tests share: the generated sound resources, Ogg files cut or patched from them, and
-// SDL's disk driver as the output whose bytes are exactly what would have been heard.
+// the built library, loaded and bound.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,22 +26,6 @@ struct LoadedLibrary {
   platform::Library library;
   sound::AudioLibrary table;
   bool Load();
-};
-
-// Sends the library's output to a fresh file for as long as it lives; Frames() reads it back.
-class DiskOutput {
- public:
-  DiskOutput();
-  ~DiskOutput();
-  // Interleaved stereo 16-bit frames written so far.
-  std::vector<int16_t> Samples() const;
-  // Waits until the driver has written `frames` frames (it writes at the pace of a real device, slower on
-  // a busy machine); false after `seconds`.
-  bool WaitForFrames(long frames, int seconds = 20) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string dir_, path_;
 };
 
 }  // namespace audiotest

@@ -1,6 +1,7 @@
 #include "platform/ProcessRole.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,33 @@ TEST(ProcessRole, OnlyOneProcessHoldsARoleUntilItEnds) {
   waitpid(child, nullptr, 0);
   EXPECT_TRUE(platform::AcquireProcessRole("sound"));  // the lock went with the process
   std::system((std::string("rm -rf '") + pattern + "'").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Without a runtime folder the lock goes into a folder only this user may enter, never into a shared
+// one under a name anybody could take first.
+TEST(ProcessRole, WithoutARuntimeFolderTheLockIsPrivate) {
+  char pattern[] = "/tmp/glenmoor-roletmp-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string tmp = pattern;
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const std::string path = platform::ProcessRolePath("quiet");
+  const std::string folder = tmp + "/glenmoor-" + std::to_string(getuid());
+  EXPECT_EQ(path, folder + "/glenmoor-quiet.lock");
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(platform::AcquireProcessRole("quiet"));
+  // A folder of that name that others may write into is not ours to trust.
+  chmod(folder.c_str(), 0777);
+  EXPECT_EQ(platform::ProcessRolePath("other"), "");
+  EXPECT_FALSE(platform::AcquireProcessRole("other"));
+  unsetenv("TMPDIR");
+  std::system((std::string("rm -rf '") + tmp + "'").c_str());
 }
 
 }  // namespace
