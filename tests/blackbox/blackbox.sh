@@ -157,6 +157,65 @@ test-window)
   wait_exit "$saver" 3000 || fail "closing did not end the test window"
   [ "$status" = 0 ] || fail "exit status $status"
   ;;
+sound)
+  # Heard through SDL's disk driver; the library's file, if it ever had one, would be in TMPDIR.
+  export SDL_AUDIODRIVER=disk TMPDIR="$work/tmp"
+  mkdir -p "$TMPDIR"
+  loaded() { grep -q "memfd:glenmoor-audio" "/proc/$1/maps" 2>/dev/null; }
+  grows() { local a b; a=$(stat -c %s "$1" 2>/dev/null || echo 0); sleep 0.5; b=$(stat -c %s "$1" 2>/dev/null || echo 0); [ "$b" -gt "$a" ]; }
+  no_files_left() { [ -z "$(ls -A "$TMPDIR")" ] || fail "$1: left in TMPDIR: $(ls -A "$TMPDIR")"; }
+  for n in 1 2; do
+    "$xhelper" create 320 240 locker$n >"$work/foreign$n" &
+    pids+=($!)
+  done
+  for _ in $(seq 100); do [ -s "$work/foreign1" ] && [ -s "$work/foreign2" ] && break; sleep 0.05; done
+  # Side by side, so that each can be looked at.
+  xdotool windowmove "$(cat "$work/foreign2")" 400 300
+  # Two savers at once, as a locker starts one per monitor: exactly one of them is heard.
+  declare -A by
+  for n in 1 2; do
+    SDL_DISKAUDIOFILE="$work/heard$n.raw" start_saver -window-id "$(cat "$work/foreign$n")"
+    by[$n]=$saver
+  done
+  for n in 1 2; do wait_running 160 120 20 "$(cat "$work/foreign$n")" || fail "saver $n got no frames"; done
+  holder=""; silent=""
+  for n in 1 2; do
+    if loaded "${by[$n]}"; then holder=$n; else silent=$n; fi
+  done
+  [ -n "$holder" ] && [ -n "$silent" ] || fail "not exactly one saver loaded the audio library"
+  grows "$work/heard$holder.raw" || fail "saver $holder loaded the library but is not heard"
+  [ ! -e "$work/heard$silent.raw" ] || fail "saver $silent opened an audio device too"
+  no_files_left "while playing"
+  # The one heard is killed outright: the next start is heard, not silenced by the lock it held.
+  kill -9 "${by[$holder]}"
+  kill -TERM "${by[$silent]}"
+  saver=${by[$silent]}
+  wait_exit "$saver" 3000 || fail "SIGTERM did not end the silent saver"
+  SDL_DISKAUDIOFILE="$work/heard3.raw" start_saver -window-id "$(cat "$work/foreign1")"
+  wait_running 160 120 20 "$(cat "$work/foreign1")" || fail "the saver after a killed one got no frames"
+  for _ in $(seq 50); do loaded "$saver" && break; sleep 0.1; done
+  loaded "$saver" && grows "$work/heard3.raw" || fail "the saver after a killed one is not heard"
+  kill -TERM "$saver"
+  wait_exit "$saver" 3000 || fail "SIGTERM did not end the saver"
+  [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+  no_files_left "after SIGTERM"
+  # A normal end: a key.
+  SDL_DISKAUDIOFILE="$work/heard4.raw" start_saver /s
+  wait_running 400 300 20 || fail "the full-screen scene does not run"
+  for _ in $(seq 50); do loaded "$saver" && break; sleep 0.1; done
+  loaded "$saver" || fail "the full-screen saver is not heard"
+  xdotool key b
+  wait_exit "$saver" 10000 || fail "a key did not end the saver"
+  [ "$status" = 0 ] || fail "exit status $status after a key"
+  no_files_left "after a key"
+  # No sound device: the saver runs on in silence and says so in one line, never in a box.
+  SDL_AUDIODRIVER=glenmoor-no-such-driver start_saver -window-id "$(cat "$work/foreign2")"
+  wait_running 160 120 20 "$(cat "$work/foreign2")" || fail "without a sound device the saver does not run"
+  kill -TERM "$saver"
+  wait_exit "$saver" 3000 || fail "SIGTERM did not end the saver without sound"
+  [ "$(grep -c "no sound output" "$work/saver.err")" = 1 ] || fail "no single line about the missing sound device"
+  ! grep -q "Warning!\|Error!" "$work/saver.err" || fail "a box was shown"
+  ;;
 full-screen)
   start_saver /s
   wait_window "Rillstone SS" 30 >/dev/null || fail "no saver window"
