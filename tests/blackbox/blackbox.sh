@@ -178,6 +178,9 @@ sound)
     by[$n]=$saver
   done
   for n in 1 2; do wait_running 160 120 20 "$(cat "$work/foreign$n")" || fail "saver $n got no frames"; done
+  # Both draw, so both have asked for the sound already; the one that got it loads the library once
+  # its scene is loaded.
+  for _ in $(seq 200); do loaded "${by[1]}" || loaded "${by[2]}" && break; sleep 0.1; done
   holder=""; silent=""
   for n in 1 2; do
     if loaded "${by[$n]}"; then holder=$n; else silent=$n; fi
@@ -193,7 +196,7 @@ sound)
   wait_exit "$saver" 3000 || fail "SIGTERM did not end the silent saver"
   SDL_DISKAUDIOFILE="$work/heard3.raw" start_saver -window-id "$(cat "$work/foreign1")"
   wait_running 160 120 20 "$(cat "$work/foreign1")" || fail "the saver after a killed one got no frames"
-  for _ in $(seq 50); do loaded "$saver" && break; sleep 0.1; done
+  for _ in $(seq 200); do loaded "$saver" && break; sleep 0.1; done
   loaded "$saver" && grows "$work/heard3.raw" || fail "the saver after a killed one is not heard"
   kill -TERM "$saver"
   wait_exit "$saver" 3000 || fail "SIGTERM did not end the saver"
@@ -202,7 +205,7 @@ sound)
   # A normal end: a key.
   SDL_DISKAUDIOFILE="$work/heard4.raw" start_saver /s
   wait_running 400 300 20 || fail "the full-screen scene does not run"
-  for _ in $(seq 50); do loaded "$saver" && break; sleep 0.1; done
+  for _ in $(seq 200); do loaded "$saver" && break; sleep 0.1; done
   loaded "$saver" || fail "the full-screen saver is not heard"
   xdotool key b
   wait_exit "$saver" 10000 || fail "a key did not end the saver"
@@ -211,6 +214,10 @@ sound)
   # No sound device: the saver runs on in silence and says so in one line, never in a box.
   SDL_AUDIODRIVER=glenmoor-no-such-driver start_saver -window-id "$(cat "$work/foreign2")"
   wait_running 160 120 20 "$(cat "$work/foreign2")" || fail "without a sound device the saver does not run"
+  # Sound starts once loading is done, and the loading screen moves too.
+  for _ in $(seq 200); do grep -q "no sound output" "$work/saver.err" && break; sleep 0.1; done
+  sleep 0.5
+  kill -0 "$saver" 2>/dev/null || fail "the saver without a sound device ended by itself"
   kill -TERM "$saver"
   wait_exit "$saver" 3000 || fail "SIGTERM did not end the saver without sound"
   [ "$(grep -c "no sound output" "$work/saver.err")" = 1 ] || fail "no single line about the missing sound device"
