@@ -7,17 +7,6 @@ namespace media {
 
 BufferPool bufferPool;
 
-uint32_t PoolStride(uint32_t fvf) {
-  switch (fvf) {
-    case kFvfScreen: return 28;
-    case kFvfLit: return 36;
-    // The model vertex carries a normalised normal after its three pairs, which the code's size (52)
-    // does not count.
-    case kFvfModel: return 56;
-    default: return gfx::FvfVertexSize(fvf);
-  }
-}
-
 void BufferPool::SetBufferDevice(gfx::Device* d, uintptr_t ownerData) {
   device = d;
   owner = ownerData;
@@ -44,7 +33,7 @@ void BufferPool::CreatePoolVertexBuffer(int& slot, uint32_t format, uint32_t ver
   gfx::SafeRelease(s->buffer);
   s->created = false;
   s->format = format;
-  s->stride = PoolStride(format);
+  s->stride = VertexStride(format);
   if (!device) return;
   const uint64_t bytes = uint64_t(vertexCount) * s->stride;
   if (bytes == 0 || bytes > UINT32_MAX) return;

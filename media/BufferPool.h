@@ -16,16 +16,11 @@
 #include <cstdint>
 
 #include "gfx/Device.h"
+#include "media/VertexFormats.h"
 
 namespace media {
 
 constexpr int kMaxPoolBuffers = 10000;
-
-// Strides of the vertex formats the program uses (position, normal, colour, texture pairs).
-constexpr uint32_t kFvfScreen = 0x144;  // x, y, z, rhw, colour, u, v: 28 bytes
-constexpr uint32_t kFvfLit = 0x152;     // position, normal, colour, u, v: 36 bytes
-constexpr uint32_t kFvfModel = 0x352;   // position, normal, colour, three pairs: 56 bytes
-uint32_t PoolStride(uint32_t fvf);
 
 struct PoolVertexSlot {
   uint32_t format = 0;
@@ -45,7 +40,7 @@ struct ScreenVertex {
   gfx::Color color;
   float u, v;
 };
-static_assert(sizeof(ScreenVertex) == 28);
+static_assert(sizeof(ScreenVertex) == VertexStride(kFvfScreen));
 
 class BufferPool {
  public:

@@ -118,7 +118,7 @@ void GrassField::BuildGrass(gfx::Device* device, const world::Terrain& terrain, 
   PlantBlades(terrain, random, useMoreGrass);
   for (GrassCell& cell : cells) {
     if (cell.blades.empty()) continue;
-    media::bufferPool.CreatePoolVertexBuffer(cell.vertexBuffer, kGrassVertexFormat,
+    media::bufferPool.CreatePoolVertexBuffer(cell.vertexBuffer, media::kFvfTextured,
                                              uint32_t(cell.blades.size() * kGrassVerticesPerBlade));
     uint8_t* data = media::bufferPool.LockVertices(cell.vertexBuffer);
     if (data == nullptr) {

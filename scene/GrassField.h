@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gfx/ShaderDeclaration.h"
+#include "media/VertexFormats.h"
 #include "world/Frustum.h"
 #include "world/MathTypes.h"
 
@@ -33,7 +34,6 @@ namespace scene {
 
 class SceneRandom;
 
-constexpr uint32_t kGrassVertexFormat = 0x102;
 constexpr int kGrassCellsPerSide = 4;
 constexpr int kGrassVerticesPerBlade = 12;
 
@@ -54,7 +54,7 @@ struct GrassVertex {
   float x, y, z;
   float u, v;
 };
-static_assert(sizeof(GrassVertex) == 20);
+static_assert(sizeof(GrassVertex) == media::VertexStride(media::kFvfTextured));
 
 struct GrassCell {
   float minX = 0, minY = 0, minZ = 0;

@@ -73,7 +73,7 @@ void River::Update() {
 void River::BuildMesh(RiverPath& path) {
   // Two or three points make no whole segment: there is no curve to lay a ribbon along.
   if (path.pointCount < 2 || path.segmentCount < 1) return;
-  media::bufferPool.CreatePoolVertexBuffer(path.mesh, kRiverVertexFormat, uint32_t(MeshCapacity(path)));
+  media::bufferPool.CreatePoolVertexBuffer(path.mesh, media::kFvfLit, uint32_t(MeshCapacity(path)));
   uint8_t* data = media::bufferPool.LockVertices(path.mesh);
   if (data == nullptr) {
     path.crossSections = 0;
@@ -182,7 +182,7 @@ void River::Draw(gfx::Device* device) {
   device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
   device->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
   device->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);
-  device->SetVertexShader(kRiverVertexFormat);
+  device->SetVertexShader(media::kFvfLit);
   device->SetRenderState(RenderState::Ambient, 0xFF191919u);
   device->LightEnable(0, 1);
   device->SetRenderState(RenderState::Lighting, gfx::kTrue);

@@ -16,6 +16,7 @@
 #include <span>
 
 #include "gfx/ShaderDeclaration.h"
+#include "media/VertexFormats.h"
 #include "world/MathTypes.h"
 
 namespace gfx {
@@ -29,7 +30,6 @@ namespace scene {
 
 constexpr int kMaxRiverPaths = 25;
 constexpr int kMaxRiverPoints = 300;
-constexpr uint32_t kRiverVertexFormat = 0x152;
 
 // Stream 0: v0 position, v3 normal, v5 colour, v7 texture u, v.
 inline constexpr uint32_t kRiverDeclaration[] = {
@@ -64,7 +64,7 @@ struct RiverVertex {
   uint32_t color;
   float u, v;
 };
-static_assert(sizeof(RiverVertex) == 36);
+static_assert(sizeof(RiverVertex) == media::VertexStride(media::kFvfLit));
 
 class River {
  public:

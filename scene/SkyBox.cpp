@@ -46,7 +46,7 @@ std::array<SkyVertex, 36> SkyBoxVertices() {
 }
 
 void SkyBox::BuildSkyBox(gfx::Device*) {
-  media::bufferPool.CreatePoolVertexBuffer(buffer, kSkyVertexFormat, 36);
+  media::bufferPool.CreatePoolVertexBuffer(buffer, media::kFvfLit, 36);
   const std::array<SkyVertex, 36> vertices = SkyBoxVertices();
   media::bufferPool.CopyVertices(buffer, vertices.data(), uint32_t(sizeof(vertices)));
 }

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "media/TextureTable.h"
+#include "media/VertexFormats.h"
 
 namespace gfx {
 class Device;
@@ -26,7 +27,6 @@ namespace scene {
 
 constexpr int kMaxSkySets = 8;
 constexpr int kSkyFaces = 6;
-constexpr uint32_t kSkyVertexFormat = 0x152;
 
 // Position, normal, diffuse colour, one texture pair.
 struct SkyVertex {
@@ -35,7 +35,7 @@ struct SkyVertex {
   uint32_t color;
   float u, v;
 };
-static_assert(sizeof(SkyVertex) == 36);
+static_assert(sizeof(SkyVertex) == media::VertexStride(media::kFvfLit));
 
 // The box's 36 vertices, face after face, each face two triangles with its inward normal.
 std::array<SkyVertex, 36> SkyBoxVertices();

@@ -24,7 +24,7 @@ SmokeSystem::SmokeSystem() {
 }
 
 void SmokeSystem::InitSmoke(gfx::Device*) {
-  media::bufferPool.CreatePoolVertexBuffer(buffer, kSmokeVertexFormat, 6 * kMaxSmokeParticles);
+  media::bufferPool.CreatePoolVertexBuffer(buffer, media::kFvfLit, 6 * kMaxSmokeParticles);
 }
 
 void SmokeSystem::DrawSmoke(gfx::Device* device, float yaw, float pitch) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "media/VertexFormats.h"
 #include "world/MathTypes.h"
 #include "world/VectorMath.h"
 
@@ -34,17 +35,16 @@ struct SmokeParticle {
   float endSize = 0;
 };
 
-// Position, normal, diffuse colour, one texture pair: the 36-byte fixed-function vertex (code 0x152).
+// Position, normal, diffuse colour, one texture pair: the lit vertex.
 struct SmokeVertex {
   float x, y, z;
   float nx, ny, nz;
   uint32_t color;
   float u, v;
 };
-static_assert(sizeof(SmokeVertex) == 36);
+static_assert(sizeof(SmokeVertex) == media::VertexStride(media::kFvfLit));
 
 constexpr int kMaxSmokeParticles = 1500;
-constexpr uint32_t kSmokeVertexFormat = 0x152;
 
 class SmokeSystem {
  public:

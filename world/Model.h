@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "media/VertexFormats.h"
 #include "world/Frustum.h"
 #include "world/MathTypes.h"
 #include "world/WorldAssets.h"
@@ -40,7 +41,7 @@ struct ModelVertex {
   float u1, v1;
   float nnx, nny, nnz;
 };
-static_assert(sizeof(ModelVertex) == 56);
+static_assert(sizeof(ModelVertex) == media::VertexStride(media::kFvfModel));
 
 struct ColorRgba {
   float r = 0, g = 0, b = 0, a = 1;

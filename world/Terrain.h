@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "media/VertexFormats.h"
 #include "world/MathTypes.h"
 #include "world/WorldAssets.h"
 
@@ -39,7 +40,7 @@ struct TerrainDrawVertex {
   uint32_t color;
   float tu, tv;
 };
-static_assert(sizeof(TerrainDrawVertex) == 36);
+static_assert(sizeof(TerrainDrawVertex) == media::VertexStride(media::kFvfLit));
 
 struct TerrainLayer {
   std::string name;
