@@ -9,7 +9,21 @@ namespace platform {
 
 namespace {
 
-bool ParseInt(const char* text, long min, long max, long* out) {
+bool ParseSize(const char* text, int* w, int* h) {
+  if (text == nullptr) return false;
+  const char* x = std::strchr(text, 'x');
+  if (x == nullptr) return false;
+  const std::string width(text, x);
+  long a = 0, b = 0;
+  if (!ParseDecimal(width.c_str(), 16, 16384, &a) || !ParseDecimal(x + 1, 16, 16384, &b)) return false;
+  *w = int(a);
+  *h = int(b);
+  return true;
+}
+
+}  // namespace
+
+bool ParseDecimal(const char* text, long min, long max, long* out) {
   if (text == nullptr || *text == 0) return false;
   errno = 0;
   char* end = nullptr;
@@ -18,20 +32,6 @@ bool ParseInt(const char* text, long min, long max, long* out) {
   *out = v;
   return true;
 }
-
-bool ParseSize(const char* text, int* w, int* h) {
-  if (text == nullptr) return false;
-  const char* x = std::strchr(text, 'x');
-  if (x == nullptr) return false;
-  const std::string width(text, x);
-  long a = 0, b = 0;
-  if (!ParseInt(width.c_str(), 16, 16384, &a) || !ParseInt(x + 1, 16, 16384, &b)) return false;
-  *w = int(a);
-  *h = int(b);
-  return true;
-}
-
-}  // namespace
 
 std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* options) {
   LongOptions local;
@@ -66,19 +66,19 @@ std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* opt
       if (v == nullptr || *v == 0) fail("--render needs a folder");
       else o.renderDir = v;
     } else if (value("--frames", &v)) {
-      if (ParseInt(v, 1, 1000000, &n)) o.frames = int(n);
+      if (ParseDecimal(v, 1, 1000000, &n)) o.frames = int(n);
       else fail("--frames needs a count from 1");
     } else if (value("--size", &v)) {
       if (!ParseSize(v, &o.width, &o.height)) fail("--size needs WIDTHxHEIGHT");
     } else if (value("--seed", &v)) {
-      if (ParseInt(v, 0, 0xFFFFFFFFL, &n)) {
+      if (ParseDecimal(v, 0, 0xFFFFFFFFL, &n)) {
         o.seed = uint32_t(n);
         o.seedGiven = true;
       } else {
         fail("--seed needs a number");
       }
     } else if (value("--step-ms", &v)) {
-      if (ParseInt(v, 1, 60000, &n)) o.stepMs = int(n);
+      if (ParseDecimal(v, 1, 60000, &n)) o.stepMs = int(n);
       else fail("--step-ms needs milliseconds from 1");
     } else if (value("--media", &v)) {
       if (v == nullptr || *v == 0) fail("--media needs a world archive file");

@@ -28,6 +28,9 @@ struct LongOptions {
   std::string error;  // the first malformed option, if any
 };
 
+// A whole decimal number from min to max, nothing after it: what every numeric option takes.
+bool ParseDecimal(const char* text, long min, long max, long* out);
+
 // Removes our long options from the arguments and rebuilds the command line from what is left.
 std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* options);
 

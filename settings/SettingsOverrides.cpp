@@ -1,8 +1,7 @@
 #include "settings/SettingsOverrides.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "platform/CommandLine.h"
+
 #include <string_view>
 
 namespace settings {
@@ -27,11 +26,8 @@ constexpr SettingsSwitch kSwitches[] = {
 };
 
 bool ParseNumber(const char* text, long min, long max, int32_t* out) {
-  if (text == nullptr || *text == 0) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != 0 || v < min || v > max) return false;
+  long v = 0;
+  if (!platform::ParseDecimal(text, min, max, &v)) return false;
   *out = int32_t(v);
   return true;
 }

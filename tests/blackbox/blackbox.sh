@@ -104,6 +104,16 @@ wait_running() {
   return 1
 }
 
+# Maps another program's window W x H named NAME (a locker's, a settings window's) and sets `window` to
+# its id and `helper` to the process that keeps it.
+other_window() {
+  "$xhelper" create "$1" "$2" "$3" >"$work/$3" &
+  helper=$!
+  pids+=($helper)
+  for _ in $(seq 100); do [ -s "$work/$3" ] && break; sleep 0.05; done
+  window=$(cat "$work/$3")
+  [ -n "$window" ] || fail "no $3 window"
+}
 # An unprivileged user for the lockers, with a home and a runtime folder of its own in the scratch folder.
 as_user() {
   user=nobody
@@ -278,11 +288,8 @@ sigterm-while-loading)
   [ "$took" -lt $(( loaded / 3 )) ] || fail "SIGTERM during loading took ${took} ms (bound: a third of ${loaded} ms)"
   ;;
 foreign-window)
-  "$xhelper" create 320 240 locker >"$work/foreign" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/foreign" ] && break; sleep 0.05; done
-  foreign=$(cat "$work/foreign")
-  [ -n "$foreign" ] || fail "no foreign window"
+  other_window 320 240 locker
+  foreign=$window
   registry="$XDG_CONFIG_HOME/glenmoor/registry.reg"
   # Once in xscreensaver's style (hex in the environment), once in xsecurelock's (-window-id, decimal).
   for style in env arg; do
@@ -305,22 +312,16 @@ foreign-window)
   done
   ;;
 foreign-vanishes)
-  "$xhelper" create 320 240 locker >"$work/foreign" &
-  helper=$!
-  pids+=($helper)
-  for _ in $(seq 100); do [ -s "$work/foreign" ] && break; sleep 0.05; done
-  start_saver -window-id "$(cat "$work/foreign")"
-  wait_running 160 120 20 "$(cat "$work/foreign")" || fail "the foreign window got no frames"
+  other_window 320 240 locker
+  start_saver -window-id "$window"
+  wait_running 160 120 20 "$window" || fail "the foreign window got no frames"
   kill -9 "$helper"
   wait_exit "$saver" 5000 || fail "the saver kept running without its window"
   [ "$status" -lt 128 ] || fail "the saver died of signal $(( status - 128 ))"
   ;;
 preview)
-  "$xhelper" create 200 150 settings >"$work/parent" &
-  helper=$!
-  pids+=($helper)
-  for _ in $(seq 100); do [ -s "$work/parent" ] && break; sleep 0.05; done
-  parent=$(cat "$work/parent")
+  other_window 200 150 settings
+  parent=$window
   start_saver /p "$parent"
   # The child covers its parent: the picture at its natural size at the top left, black beside it.
   wait_pixel 190 140 "#000000" 10 || fail "no preview window in the parent"
@@ -409,11 +410,8 @@ xsecurelock)
   ;;
 preview-pane)
   # A settings window's preview pane: a small foreign window, drawn at its own size.
-  "$xhelper" create 362 203 pane >"$work/pane" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/pane" ] && break; sleep 0.05; done
-  pane=$(cat "$work/pane")
-  [ -n "$pane" ] || fail "no pane"
+  other_window 362 203 pane
+  pane=$window
   start_saver --root --window-id "$pane"
   wait_running 181 101 20 "$pane" || fail "the pane got no frames"
   [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] || fail "the saver opened a window"
@@ -427,10 +425,8 @@ preview-pane)
   ;;
 no-switch-window)
   # A locker that only names its window in the environment: the saver draws there, no dialog opens.
-  "$xhelper" create 320 240 locker >"$work/foreign" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/foreign" ] && break; sleep 0.05; done
-  foreign=$(cat "$work/foreign")
+  other_window 320 240 locker
+  foreign=$window
   XSCREENSAVER_WINDOW=$foreign start_saver
   wait_running 160 120 20 "$foreign" || fail "the window named in XSCREENSAVER_WINDOW got no frames"
   kill -TERM "$saver"
