@@ -364,20 +364,27 @@ CONFIG
     [ "$(date +%s)" -le "$deadline" ] || fail "xscreensaver does not answer"
     sleep 0.1
   done
-  start=$(date +%s%3N)
+  # The command returns only once the daemon has answered: the clock runs from before it is sent.
+  "$xhelper" drawn 400 300 20000 >"$work/drawn" &
+  watcher=$!
   user_cmd xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
-  drawn_ms=$("$xhelper" drawn 400 300 20000) || fail "nothing was drawn 20 s after -activate"
+  wait "$watcher" || fail "nothing was drawn 20 s after -activate"
+  drawn_ms=$(cat "$work/drawn")
   hack=$(pgrep -u "$user" -f "^$glenmoor --root\$" | head -1)
   [ -n "$hack" ] || fail "xscreensaver started no glenmoor"
   saver=$hack
-
   wait_running 400 300 20 || fail "the forest does not run"
   # The times are reported, not held to a goal: bench/lockers.sh measures them on a quiet machine.
-  echo "-activate to the first drawn frame: ${drawn_ms} ms (from the command: $(( $(date +%s%3N) - start )) ms until the scene ran)"
+  echo "-activate to the first drawn frame: ${drawn_ms} ms"
+  # Past the loading screen, so that what is timed is the end of a running scene (an end asked for
+  # while loading is answered between the loading steps). Nothing below waits on this for its verdict.
+  sleep 2
   start=$(date +%s%3N)
-  user_cmd xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
+  user_cmd xscreensaver-command -deactivate >/dev/null &
+  command=$!
   gone "$hack" 5000 || fail "the hack still runs 5 s after -deactivate"
   took=$(( $(date +%s%3N) - start ))
+  wait "$command" || fail "xscreensaver-command -deactivate failed"
   echo "-deactivate to the hack's exit: ${took} ms"
   [ -z "$(still_running)" ] || fail "a glenmoor process is left: $(still_running)"
   # A key ends it too.
