@@ -73,6 +73,16 @@ struct VoiceSlot {
   uint32_t startedAt = 0;  // order of starts, for taking over the oldest playback
 };
 
+// A sound freed while the mixer still fades it out: its data waits here until the mixer has let go of
+// every voice it held, so freeing never waits for a fade and never cuts one short.
+struct Remains {
+  bool used = false;
+  std::vector<int16_t> pcm;
+  std::unique_ptr<audio::StreamRing> ring;
+  int firstVoice = 0;
+  int voices = 0;
+};
+
 struct Library {
   bool initialised = false;
   bool output = false;  // a device is open
@@ -83,6 +93,7 @@ struct Library {
   std::array<SampleSlot, kMaxSamples> samples;
   std::array<StreamSlot, kMaxStreams> streams;
   std::array<VoiceSlot, audio::kMaxVoices> voices;
+  std::array<Remains, kMaxSamples + kMaxStreams> remains;
   uint32_t serial = 0;
   uint32_t starts = 0;
   uint32_t masterVolume = 100, sampleVolume = 100, streamVolume = 100;
@@ -175,18 +186,6 @@ void DecodingThread() {
   }
 }
 
-int ReserveVoices(int count) {
-  Library& lib = Lib();
-  for (int first = 0; first + count <= audio::kMaxVoices; ++first) {
-    bool free = true;
-    for (int k = first; k < first + count && free; ++k) free = !lib.voices[size_t(k)].reserved;
-    if (!free) continue;
-    for (int k = first; k < first + count; ++k) lib.voices[size_t(k)] = VoiceSlot{true};
-    return first;
-  }
-  return -1;
-}
-
 bool IsActive(int voice) {
   const VoiceSlot& v = Lib().voices[size_t(voice)];
   return v.serial != 0 && !v.stopped && Lib().mixer.EndedSerial(voice) != v.serial;
@@ -198,9 +197,13 @@ bool Sounding(int voice) {
   return v.serial != 0 && Lib().mixer.EndedSerial(voice) != v.serial;
 }
 
-// Releases voices at once (the mixer excluded), after letting audible ones fade out first, so that
-// freeing a sound that still plays does not click.
-void ReleaseVoices(int first, int count) {
+void FreeVoices(int first, int count) {
+  for (int k = first; k < first + count; ++k) Lib().voices[size_t(k)] = VoiceSlot{};
+}
+
+// Stops the voices of a sound that is being freed. True when they are free at once; false while some
+// still fade out (the mixer lets go of them on its own, Reap then frees them).
+bool StopVoices(int first, int count) {
   Library& lib = Lib();
   bool fading = false;
   for (int k = first; k < first + count; ++k) {
@@ -210,20 +213,50 @@ void ReleaseVoices(int first, int count) {
     v.stopped = true;
     fading = true;
   }
-  if (fading && lib.output && lib.running) {
-    // The fade takes kRampFrames, reached within two device buffers.
-    for (int wait = 0; wait < 100; ++wait) {
-      bool any = false;
-      for (int k = first; k < first + count; ++k) any = any || Sounding(k);
-      if (!any) break;
-      SDL_Delay(1);
-    }
+  if (fading && lib.output && lib.running) return false;
+  // Nothing is mixing them: they go now.
+  MixerExcluded excluded;
+  for (int k = first; k < first + count; ++k) lib.mixer.KillVoice(k);
+  FreeVoices(first, count);
+  return true;
+}
+
+// Keeps a fading sound's data until its voices are done; with no room left, cuts them off at once.
+void Bury(int first, int count, std::vector<int16_t> pcm, std::unique_ptr<audio::StreamRing> ring) {
+  Library& lib = Lib();
+  for (Remains& r : lib.remains) {
+    if (r.used) continue;
+    r = Remains{true, std::move(pcm), std::move(ring), first, count};
+    return;
   }
   MixerExcluded excluded;
-  for (int k = first; k < first + count; ++k) {
-    lib.mixer.KillVoice(k);
-    lib.voices[size_t(k)] = VoiceSlot{};
+  for (int k = first; k < first + count; ++k) lib.mixer.KillVoice(k);
+  FreeVoices(first, count);
+}
+
+// Frees the remains whose voices the mixer has finished with; all of them once no mixing can run.
+void Reap(bool all) {
+  for (Remains& r : Lib().remains) {
+    if (!r.used) continue;
+    bool done = true;
+    for (int k = r.firstVoice; k < r.firstVoice + r.voices && !all; ++k) done = done && !Sounding(k);
+    if (!done) continue;
+    FreeVoices(r.firstVoice, r.voices);
+    r = Remains{};
   }
+}
+
+int ReserveVoices(int count) {
+  Library& lib = Lib();
+  Reap(false);
+  for (int first = 0; first + count <= audio::kMaxVoices; ++first) {
+    bool free = true;
+    for (int k = first; k < first + count && free; ++k) free = !lib.voices[size_t(k)].reserved;
+    if (!free) continue;
+    for (int k = first; k < first + count; ++k) lib.voices[size_t(k)] = VoiceSlot{true};
+    return first;
+  }
+  return -1;
 }
 
 SampleSlot* FindSample(GlenmoorAudioHandle h) {
@@ -253,22 +286,21 @@ SampleSlot* FindChannel(GlenmoorAudioHandle h, int* voice) {
 float GroupGain(uint32_t volume) { return float(std::min(volume, 100u)) / 100.0f; }
 
 void FreeStream(StreamSlot& s) {
-  Library& lib = Lib();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.live.store(false, std::memory_order_release);
-  }
-  ReleaseVoices(s.voice, 1);
   std::lock_guard<std::mutex> lock(s.mutex);
+  // The decoding thread skips it from here on; only the mixer may still read the ring.
+  s.live.store(false, std::memory_order_release);
   s.decoder.reset();
-  s.ring.reset();
+  if (StopVoices(s.voice, 1)) {
+    s.ring.reset();
+  } else {
+    Bury(s.voice, 1, {}, std::move(s.ring));
+  }
   s.used = false;
   ++s.generation;
-  (void)lib;
 }
 
 void FreeSample(SampleSlot& s) {
-  ReleaseVoices(s.firstVoice, s.voices);
+  if (!StopVoices(s.firstVoice, s.voices)) Bury(s.firstVoice, s.voices, std::move(s.data.pcm), nullptr);
   s.data = {};
   s.used = false;
   ++s.generation;
@@ -352,6 +384,7 @@ GLENMOOR_EXPORT int BASS_Free(void) {
     if (s.used) FreeStream(s);
   for (SampleSlot& s : lib.samples)
     if (s.used) FreeSample(s);
+  Reap(true);
   lib.mixer.ApplyCommands();
   for (int k = 0; k < audio::kMaxVoices; ++k) lib.mixer.KillVoice(k);
   Send({.kind = MixCommand::Kind::Master, .volume = 1});

@@ -1,4 +1,5 @@
-// The sound's costs. Printed first: the memory of the decoded samples, the start-up time InitSound adds,
+// The sound's costs. Printed first: the memory of the decoded samples, the start-up time InitSound adds
+// and the time StopSound takes,
 // and the latency from BASS_ChannelPlay to the sound reaching the output (SDL's disk driver, which
 // takes each buffer the moment it is mixed). Then, as shares of real time (CPU seconds per second of
 // sound, measured against the length of the sound mixed in the same run): the mixer with the music,
@@ -58,7 +59,7 @@ void PrintSampleMemory() {
 
 void PrintStartup() {
   testsupport::DiskAudio disk;
-  std::vector<double> with, without;
+  std::vector<double> with, without, stop;
   for (int run = 0; run < 5; ++run) {
     for (int on : {1, 0}) {
       scene::SceneApp app;
@@ -66,13 +67,19 @@ void PrintStartup() {
       const auto start = Clock::now();
       app.InitSound();
       (on ? with : without).push_back(Ms(Clock::now() - start));
+      if (on) usleep(300000);  // playing, as at the end of a run
+      const auto stopping = Clock::now();
       app.StopSound();
+      if (on) stop.push_back(Ms(Clock::now() - stopping));
     }
   }
   std::sort(with.begin(), with.end());
   std::sort(without.begin(), without.end());
+  std::sort(stop.begin(), stop.end());
   std::printf("InitSound: %.1f ms with Music and SFX on (median of 5, %.1f..%.1f), %.3f ms with both off\n",
               with[2], with.front(), with.back(), without[2]);
+  std::printf("StopSound while everything plays: %.1f ms (median of 5, %.1f..%.1f)\n", stop[2], stop.front(),
+              stop.back());
 }
 
 // Wall time from ChannelPlay until the buffer holding the sound's first frame is handed to the output.

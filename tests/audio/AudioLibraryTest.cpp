@@ -149,3 +149,47 @@ TEST(AudioLibrary, FailuresAreCodesNeverHangs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Freeing a sound that still plays fades it out (the mixer lets go of it afterwards): the output ends
+// in a fade, not a cut.
+TEST(AudioLibrary, FreeingWhatPlaysFadesOut) {
+  LoadedLibrary lib;
+  ASSERT_TRUE(lib.Load());
+  const sound::AudioLibrary& a = lib.table;
+  const std::vector<uint8_t> loop = audiotest::Resource("SOUND_485.ogg");
+  for (bool stream : {false, true}) {
+    DiskAudio disk;
+    ASSERT_TRUE(a.BASS_Init(1, 44100, 0, nullptr, nullptr));
+    ASSERT_TRUE(a.BASS_Start());
+    GlenmoorAudioHandle sound = 0, channel = 0;
+    if (stream) {
+      sound = channel = a.BASS_StreamCreateFile(1, loop.data(), 0, loop.size(), 0);
+    } else {
+      sound = a.BASS_SampleLoad(1, loop.data(), 0, uint32_t(loop.size()), 1, 0);
+      channel = a.BASS_SampleGetChannel(sound, 0);
+    }
+    ASSERT_NE(channel, 0u);
+    ASSERT_TRUE(a.BASS_ChannelPlay(channel, 1));
+    ASSERT_TRUE(disk.WaitForFrames(44100 * 3 / 10));
+    ASSERT_TRUE(stream ? a.BASS_StreamFree(sound) : a.BASS_SampleFree(sound));
+    const long freedAt = long(disk.Samples().size() / 2);
+    ASSERT_TRUE(disk.WaitForFrames(freedAt + 44100 / 5));
+    ASSERT_TRUE(a.BASS_Free());
+    const std::vector<int16_t> heard = disk.Samples();
+    long last = long(heard.size() / 2) - 1;
+    while (last > 0 && heard[size_t(2 * last)] == 0) --last;
+    ASSERT_GT(last, 4096) << "stream " << stream;
+    auto peak = [&](long from, long to) {
+      int p = 0;
+      for (long i = from; i < to; ++i) p = std::max(p, std::abs(int(heard[size_t(2 * i)])));
+      return p;
+    };
+    const int before = peak(last - 2304, last - 256), end = peak(last - 16, last + 1);
+    EXPECT_GT(before, 1000) << "stream " << stream;
+    EXPECT_LT(end, before * 15 / 100) << "stream " << stream << ": cut off, not faded (" << end << " of " << before << ")";
+  }
+}
+
+}  // namespace
