@@ -85,12 +85,13 @@ RiverCourses MakeRiverCourses() {
       {-95, -10.0, -940, 52, 47},
       {-150, -15.0, -1236, 36, 38},
   });
-  // The side stream comes down from the east rim and runs out into the river above the bend.
+  // The side stream comes down from the east rim and runs out into the river above the bend, wide
+  // enough that from across the meadow it reads as water with banks, not as a line.
   r.stream = BuildCourse({
-      {1236, 22.0, -260, 12, 10},
-      {720, 11.0, -60, 15, 13},
-      {250, 4.0, 100, 20, 18},
-      {75, 2.4, 150, 24, 22},
+      {1236, 22.0, -260, 13, 10},
+      {720, 11.0, -60, 24, 21},
+      {250, 4.0, 100, 30, 27},
+      {75, 2.4, 150, 32, 29},
   });
   return r;
 }
