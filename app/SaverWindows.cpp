@@ -2,6 +2,7 @@
 #include "app/ScreenSaverApp.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/Direct3D.h"
 #include "platform/MessageBox.h"
@@ -138,22 +139,31 @@ void ScreenSaverApp::RunSaver() {
   windows->SetTimer(mainWindow, kFrameRateTimer, 1000);
   quitRequested = false;
   lastFrameTime = clock->TimeGetTime();
-  // With a frame-rate limit, frames start on a grid of the frame interval; a late frame restarts the grid.
+  // With a frame-rate limit, frames start on a grid of the frame interval (whole milliseconds on the
+  // clock and the fraction carried); a frame more than an interval late starts the grid again. The
+  // distance to the next frame is taken in the clock's own 32 bits, so the grid survives its wrap.
   const double interval = frameRateLimit > 0 ? 1000.0 / frameRateLimit : 0.0;
-  double nextFrame = lastFrameTime;
+  uint32_t due = lastFrameTime;
+  double dueFraction = 0;
   platform::Message message;
   while (message.message != platform::wm::Quit && !quitRequested) {
     if (windows->PeekMessage(&message)) {
       windows->DispatchMessage(message);
     } else if (runMode != RunMode::Preview) {
-      const double now = clock->TimeGetTime();
-      // A counter that wrapped around puts the next frame far ahead: it is due then too.
-      if (interval == 0 || now >= nextFrame || nextFrame - now > interval) {
-        nextFrame = now - nextFrame > interval ? now + interval : nextFrame + interval;
+      const uint32_t now = clock->TimeGetTime();
+      const int32_t ahead = int32_t(due - now);
+      if (interval == 0 || ahead <= 0) {
+        if (-double(ahead) > interval) {
+          due = now;
+          dueFraction = 0;
+        }
+        const double step = dueFraction + interval;
+        due += uint32_t(step);
+        dueFraction = step - std::floor(step);
         StepFrame();
       } else {
         // Idle until the frame is due, waking often enough that input still ends the saver at once.
-        clock->Sleep(uint32_t(std::min(nextFrame - now, 10.0)));
+        clock->Sleep(uint32_t(std::min(ahead, int32_t(10))));
       }
     }
     clock->Sleep(2);

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "tests/app/AppFixture.h"
 
@@ -221,3 +223,77 @@ TEST_F(SaverLife, FrameTimesStayExactAfterTwentyHours) {
 }
 
 }  // namespace
+
+// A clock whose sleeps pass as much time as they ask for, so a limited frame rate shows in its readings;
+// it ends the saver once its time is up, whatever the loop does.
+class SleepingClock final : public platform::Clock {
+ public:
+  SleepingClock(uint32_t start, uint32_t runFor, app::ScreenSaverApp& app) : now_(start), left_(runFor), app_(app) {}
+  uint32_t TimeGetTime() override { return now_; }
+  void Sleep(uint32_t ms) override {
+    now_ += ms;
+    left_ = left_ > ms ? left_ - ms : 0;
+    if (left_ == 0) app_.quitRequested = true;
+  }
+  platform::TimeOfDay LocalTime() override { return {12, 0, 0}; }
+
+ private:
+  uint32_t now_, left_;
+  app::ScreenSaverApp& app_;
+};
+
+class FrameStarts final : public app::FrameObserver {
+ public:
+  explicit FrameStarts(platform::Clock& clock) : clock_(clock) {}
+  void FrameDone(app::ScreenSaverApp&) override { starts.push_back(clock_.TimeGetTime()); }
+  platform::Clock& clock_;
+  std::vector<uint32_t> starts;
+};
+
+TEST_F(SaverLife, AFrameRateLimitHoldsFramesToItsIntervalAcrossTheClocksWrap) {
+  struct Case {
+    const char* what;
+    std::optional<int32_t> cap;  // the --max-fps switch
+    bool smallWindow;
+    uint32_t start;
+    double interval;  // ms between frame starts; 0: no limit
+  };
+  const Case cases[] = {
+      {"--max-fps 25", 25, false, 1000, 40.0},
+      {"a small foreign window", std::nullopt, true, 1000, 1000.0 / 30},
+      {"--max-fps 50 in a small window", 50, true, 1000, 20.0},
+      {"--max-fps 0 in a small window", 0, true, 1000, 0.0},
+      {"--max-fps 25 as the clock wraps", 25, false, 0xFFFFFFFFu - 500, 40.0},
+  };
+  for (const Case& c : cases) {
+    apptest::RecordingApp app;
+    app.windows = &windows_;
+    app.displays = &display_;
+    app.registryPath = folder_.path + "/registry.reg";
+    app.enumeration.factory = app_.enumeration.factory;
+    SleepingClock clock(c.start, 600, app);
+    FrameStarts starts(clock);
+    app.clock = &clock;
+    app.frameObserver = &starts;
+    app.overrides.frameRateCap = c.cap;
+    app.commandLine = "glenmoor /s";
+    app.Create(nullptr);
+    app.smallForeignWindow = c.smallWindow;
+    app.Run();
+    const std::vector<uint32_t>& s = starts.starts;
+    ASSERT_GE(s.size(), 10u) << c.what;
+    if (c.interval == 0) {
+      // Every pass of the loop draws: its own 2 ms pause is all that lies between frames.
+      for (size_t i = 1; i < s.size(); ++i) EXPECT_EQ(uint32_t(s[i] - s[i - 1]), 2u) << c.what << ", frame " << i;
+      continue;
+    }
+    // Each frame starts at or up to one short pause after its place on the grid of the interval.
+    for (size_t i = 1; i < s.size(); ++i) {
+      const double late = double(uint32_t(s[i] - s[0])) - double(i) * c.interval;
+      EXPECT_GE(late, -1.0) << c.what << ", frame " << i;
+      EXPECT_LE(late, 12.0) << c.what << ", frame " << i;
+    }
+    // As many frames as the interval fits into the time they span.
+    EXPECT_NEAR(double(s.size()), double(uint32_t(s.back() - s[0])) / c.interval + 1, 1.0) << c.what;
+  }
+}
