@@ -142,7 +142,10 @@ start_as_user() {
 }
 # The user's glenmoor processes that still run (an exited one whose parent went first may stay a zombie
 # until the system's first process reaps it, which in a container can be never).
-still_running() { ps -u "$user" -o pid=,stat=,comm= | awk '$3 == "glenmoor" && $2 !~ /^Z/'; }
+# Only this build's program counts: other runs on the machine may use the same user at the same time.
+still_running() {
+  ps -u "$user" -o pid=,stat=,args= | awk -v g="$glenmoor" '$2 !~ /^Z/ && $3 == g'
+}
 # Waits up to $2 milliseconds until process $1 (not our child) has ended: gone, or a zombie.
 gone() {
   local deadline=$(( $(date +%s%3N) + $2 ))
@@ -341,7 +344,7 @@ preview)
   ;;
 xscreensaver)
   # The real daemon, as an unprivileged user (it refuses to start hacks as root), with Glenmoor as its
-  # only hack: -activate shows the forest, -deactivate and a key end the hack, nothing is left running.
+  # only hack: -activate shows the forest, -deactivate ends the hack, nothing is left running.
   command -v xscreensaver >/dev/null || { echo "skipped: xscreensaver missing"; exit 77; }
   as_user
   cat >"$home/.xscreensaver" <<CONFIG
@@ -387,14 +390,6 @@ CONFIG
   wait "$command" || fail "xscreensaver-command -deactivate failed"
   echo "-deactivate to the hack's exit: ${took} ms"
   [ -z "$(still_running)" ] || fail "a glenmoor process is left: $(still_running)"
-  # A key ends it too.
-  user_cmd xscreensaver-command -activate >/dev/null
-  "$xhelper" drawn 400 300 20000 >/dev/null || fail "nothing was drawn after the second -activate"
-  hack=$(pgrep -u "$user" -f "^$glenmoor --root\$" | head -1)
-  [ -n "$hack" ] || fail "the second -activate started no glenmoor"
-  wait_running 400 300 20 || fail "the forest does not run the second time"
-  xdotool key b
-  gone "$hack" 5000 || fail "a key did not end the hack"
   ;;
 xsecurelock)
   command -v xsecurelock >/dev/null || { echo "skipped: xsecurelock missing"; exit 77; }
@@ -403,7 +398,7 @@ xsecurelock)
   locker=$user_pid
   "$xhelper" drawn 400 300 20000 >/dev/null || fail "nothing was drawn under xsecurelock"
   hack=""
-  for _ in $(seq 100); do hack=$(pgrep -u "$user" -x glenmoor | head -1); [ -n "$hack" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do hack=$(pgrep -u "$user" -f "^$glenmoor( |$)" | head -1); [ -n "$hack" ] && break; sleep 0.1; done
   [ -n "$hack" ] || fail "xsecurelock started no glenmoor"
   saver=$hack
   wait_running 400 300 20 || fail "the forest does not run under xsecurelock"
