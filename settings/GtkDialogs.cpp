@@ -117,6 +117,9 @@ class GtkDialog final : public DialogControls {
 
   int Run();
   GtkWindow* window() const { return GTK_WINDOW(window_); }
+  std::vector<ControlPlace> Places() const;
+  int ClientWidth() const { return units_.X(template_.width); }
+  int ClientHeight() const { return units_.Y(template_.height); }
   void Notify(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
   void SetCaption(std::string_view text) override;
@@ -330,6 +333,35 @@ GtkDialog::Item* GtkDialog::Find(int id) const {
     if (item->control->id == id) return item.get();
   }
   return nullptr;
+}
+
+std::vector<ControlPlace> GtkDialog::Places() const {
+  std::vector<ControlPlace> places;
+  for (const auto& item : items_) {
+    ControlPlace p;
+    p.id = item->control->id;
+    p.kind = item->control->kind;
+    p.visible = gtk_widget_get_visible(item->outer);
+    GtkAllocation a;
+    gtk_widget_get_allocation(item->outer, &a);
+    p.x = a.x;
+    p.y = a.y;
+    p.width = a.width;
+    p.height = a.height;
+    places.push_back(p);
+  }
+  return places;
+}
+
+std::vector<ControlPlace> PlacesOf(const DialogControls& dialog) {
+  const auto* d = dynamic_cast<const GtkDialog*>(&dialog);
+  return d != nullptr ? d->Places() : std::vector<ControlPlace>{};
+}
+
+void ClientSizeOf(const DialogControls& dialog, int* width, int* height) {
+  const auto* d = dynamic_cast<const GtkDialog*>(&dialog);
+  *width = d != nullptr ? d->ClientWidth() : 0;
+  *height = d != nullptr ? d->ClientHeight() : 0;
 }
 
 int GtkDialog::Run() {

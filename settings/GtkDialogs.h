@@ -20,6 +20,20 @@ namespace settings {
 
 class GtkDialog;
 
+// Where a control of a shown dialog sits, in pixels of the dialog's client area, in template order; for
+// tests of the layout. A control whose text or theme needs more room than its rectangle grows (GTK
+// never draws a widget below its minimum size), so growth shows here as a larger place.
+struct ControlPlace {
+  int id = kNoId;
+  ControlKind kind = ControlKind::Static;
+  bool visible = false;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Empty for a dialog that is not one of GtkDialogSystem's.
+std::vector<ControlPlace> PlacesOf(const DialogControls& dialog);
+// The size of the client area the template asks for, in pixels (0 x 0 for a dialog not of GTK's).
+void ClientSizeOf(const DialogControls& dialog, int* width, int* height);
+
 class GtkDialogSystem final : public DialogSystem {
  public:
   GtkDialogSystem() = default;
