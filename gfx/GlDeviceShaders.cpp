@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "gfx/GlDeviceImpl.h"
+#include "gfx/GlslBuild.h"
 #include "gfx/ShaderProgram.h"
 #include "gfx/ShaderTranslator.h"
 
@@ -27,19 +28,14 @@ bool Compiles(const GlFunctions& gl, const std::string& glsl) {
   FixedFunctionKey key;
   key.vertexShader = 1;
   const std::string text = FixedFunctionVertexSource(key, glsl);
-  const GLuint shader = gl.CreateShader(GL_VERTEX_SHADER);
-  const char* src = text.c_str();
-  gl.ShaderSource(shader, 1, &src, nullptr);
-  gl.CompileShader(shader);
-  GLint ok = 0;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "glenmoor: translated vertex shader does not compile: %s\n", log);
+  std::string log;
+  const GLuint shader = CompileGlsl(gl, GL_VERTEX_SHADER, text.c_str(), &log);
+  if (!shader) {
+    std::fprintf(stderr, "glenmoor: translated vertex shader does not compile: %s\n", log.c_str());
+    return false;
   }
   gl.DeleteShader(shader);
-  return ok != 0;
+  return true;
 }
 
 }  // namespace

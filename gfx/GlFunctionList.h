@@ -1,4 +1,4 @@
-// GlFunctionList: every GL entry point the graphics layer calls, as an X-macro.
+// GlFunctionList: every GL entry point called through the graphics layer's table, as an X-macro.
 //
 // X(PFN type, name without the "gl" prefix). GlFunctions (gfx/GlFunctions.h) turns the list into a
 // table of pointers. Core entries are GL 3.3 core and must all resolve; optional entries are newer
@@ -9,6 +9,7 @@
 #define GLENMOOR_GL_CORE_FUNCTIONS(X) \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture) \
   X(PFNGLATTACHSHADERPROC, AttachShader) \
+  X(PFNGLBEGINTRANSFORMFEEDBACKPROC, BeginTransformFeedback) \
   X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation) \
   X(PFNGLBINDBUFFERPROC, BindBuffer) \
   X(PFNGLBINDBUFFERBASEPROC, BindBufferBase) \
@@ -65,6 +66,7 @@
   X(PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC, DrawRangeElementsBaseVertex) \
   X(PFNGLENABLEPROC, Enable) \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
+  X(PFNGLENDTRANSFORMFEEDBACKPROC, EndTransformFeedback) \
   X(PFNGLFENCESYNCPROC, FenceSync) \
   X(PFNGLFINISHPROC, Finish) \
   X(PFNGLFLUSHPROC, Flush) \
@@ -79,6 +81,7 @@
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) \
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap) \
   X(PFNGLGETATTRIBLOCATIONPROC, GetAttribLocation) \
+  X(PFNGLGETBUFFERSUBDATAPROC, GetBufferSubData) \
   X(PFNGLGETERRORPROC, GetError) \
   X(PFNGLGETFLOATVPROC, GetFloatv) \
   X(PFNGLGETINTEGERVPROC, GetIntegerv) \
@@ -115,6 +118,7 @@
   X(PFNGLTEXPARAMETERFVPROC, TexParameterfv) \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri) \
   X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D) \
+  X(PFNGLTRANSFORMFEEDBACKVARYINGSPROC, TransformFeedbackVaryings) \
   X(PFNGLUNIFORM1FPROC, Uniform1f) \
   X(PFNGLUNIFORM1FVPROC, Uniform1fv) \
   X(PFNGLUNIFORM1IPROC, Uniform1i) \

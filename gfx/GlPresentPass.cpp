@@ -1,8 +1,10 @@
 // The final pass of Present: the resolved back buffer stretched over the window and looked up in
 // the gamma ramp. The display's own gamma is never touched, so nothing outlives the program.
 #include <cstdio>
+#include <string>
 
 #include "gfx/GlCore.h"
+#include "gfx/GlslBuild.h"
 
 namespace gfx {
 
@@ -35,22 +37,6 @@ void main() {
 }
 )";
 
-GLuint Compile(const GlFunctions& gl, GLenum type, const char* source) {
-  GLuint shader = gl.CreateShader(type);
-  gl.ShaderSource(shader, 1, &source, nullptr);
-  gl.CompileShader(shader);
-  GLint ok = 0;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "glenmoor: present shader: %s\n", log);
-    gl.DeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 void UploadGamma(GlDevice& device) {
   const GlFunctions& gl = device.core.gl;
   const GammaRamp& ramp = device.core.gamma;
@@ -74,24 +60,10 @@ void UploadGamma(GlDevice& device) {
 bool CreatePresentPass(GlDevice& device) {
   const GlFunctions& gl = device.core.gl;
   GlPresentPass& pass = device.core.present;
-  GLuint vs = Compile(gl, GL_VERTEX_SHADER, kVertexSource);
-  GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, kFragmentSource);
-  if (!vs || !fs) {
-    if (vs) gl.DeleteShader(vs);
-    if (fs) gl.DeleteShader(fs);
-    return false;
-  }
-  pass.program = gl.CreateProgram();
-  gl.AttachShader(pass.program, vs);
-  gl.AttachShader(pass.program, fs);
-  gl.LinkProgram(pass.program);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint linked = 0;
-  gl.GetProgramiv(pass.program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    gl.DeleteProgram(pass.program);
-    pass.program = 0;
+  std::string log;
+  pass.program = BuildGlslProgram(gl, kVertexSource, kFragmentSource, &log);
+  if (!pass.program) {
+    std::fprintf(stderr, "glenmoor: present shader: %s\n", log.c_str());
     return false;
   }
   pass.sourceLocation = gl.GetUniformLocation(pass.program, "source");

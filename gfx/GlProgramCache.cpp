@@ -4,52 +4,10 @@
 #include <string>
 
 #include "gfx/GlFunctions.h"
+#include "gfx/GlslBuild.h"
 
 namespace gfx {
 namespace {
-
-GLuint CompileStage(const GlFunctions& gl, GLenum type, const std::string& text) {
-  const GLuint shader = gl.CreateShader(type);
-  const char* src = text.c_str();
-  gl.ShaderSource(shader, 1, &src, nullptr);
-  gl.CompileShader(shader);
-  GLint ok = 0;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "glenmoor: %s shader does not compile: %s\n",
-                 type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-    gl.DeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-GLuint Link(const GlFunctions& gl, const std::string& vs, const std::string& fs) {
-  const GLuint v = CompileStage(gl, GL_VERTEX_SHADER, vs);
-  const GLuint f = v ? CompileStage(gl, GL_FRAGMENT_SHADER, fs) : 0;
-  if (!v || !f) {
-    if (v) gl.DeleteShader(v);
-    return 0;
-  }
-  const GLuint p = gl.CreateProgram();
-  gl.AttachShader(p, v);
-  gl.AttachShader(p, f);
-  gl.LinkProgram(p);
-  gl.DeleteShader(v);
-  gl.DeleteShader(f);
-  GLint ok = 0;
-  gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    gl.GetProgramInfoLog(p, sizeof log, nullptr, log);
-    std::fprintf(stderr, "glenmoor: program does not link: %s\n", log);
-    gl.DeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
 
 void LookUp(const GlFunctions& gl, GlProgram& p) {
   auto u = [&](const char* name) { return gl.GetUniformLocation(p.program, name); };
@@ -95,8 +53,11 @@ GlProgram* GlProgramCache::Find(const GlFunctions& gl, const FixedFunctionKey& k
   p.key = key;
   used_[i] = true;
   ++count_;
-  p.program = Link(gl, FixedFunctionVertexSource(key, shaderGlsl), FixedFunctionFragmentSource(key));
+  std::string log;
+  p.program = BuildGlslProgram(gl, FixedFunctionVertexSource(key, shaderGlsl).c_str(),
+                               FixedFunctionFragmentSource(key).c_str(), &log);
   if (!p.program) {
+    std::fprintf(stderr, "glenmoor: %s\n", log.c_str());
     ++failures_;
     return nullptr;
   }

@@ -4,9 +4,11 @@
 // on llvmpipe's threads). Run: build/bench/gfx/gfx_present_bench  (LP_NUM_THREADS=2 to mimic a 2-core CI).
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "gfx/GlDeviceImpl.h"
+#include "gfx/GlslBuild.h"
 #include "tests/support/HeadlessDevice.h"
 
 namespace {
@@ -70,16 +72,9 @@ void BM_BlendedFullScreenPasses(benchmark::State& state) {
   if (!h) return state.SkipWithError(testsupport::HeadlessDevice::LastError().c_str());
   auto* device = static_cast<GlDevice*>(h->device());
   const GlFunctions& gl = device->core.gl;
-  auto compile = [&gl](GLenum type, const char* src) {
-    GLuint s = gl.CreateShader(type);
-    gl.ShaderSource(s, 1, &src, nullptr);
-    gl.CompileShader(s);
-    return s;
-  };
-  GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, compile(GL_VERTEX_SHADER, kVs));
-  gl.AttachShader(program, compile(GL_FRAGMENT_SHADER, kFs));
-  gl.LinkProgram(program);
+  std::string log;
+  const GLuint program = BuildGlslProgram(gl, kVs, kFs, &log);
+  if (!program) return state.SkipWithError(log.c_str());
   std::vector<uint8_t> texels(256 * 256 * 4);
   for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i * 7);
   GLuint texture = 0, vao = 0;

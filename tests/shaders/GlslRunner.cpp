@@ -1,37 +1,18 @@
 #include "GlslRunner.h"
 
 #include <SDL.h>
-#include <GL/glcorearb.h>
 
 #include <cstring>
+
+#include "gfx/GlFunctions.h"
+#include "gfx/GlslBuild.h"
 
 namespace gfx::test {
 
 struct GlslRunner::Gl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-#define GL_FUNCTIONS(X)                                                                                      \
-  X(PFNGLGETSTRINGPROC, GetString) X(PFNGLCREATESHADERPROC, CreateShader)                                 \
-  X(PFNGLSHADERSOURCEPROC, ShaderSource) X(PFNGLCOMPILESHADERPROC, CompileShader)                         \
-  X(PFNGLGETSHADERIVPROC, GetShaderiv) X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                     \
-  X(PFNGLDELETESHADERPROC, DeleteShader) X(PFNGLCREATEPROGRAMPROC, CreateProgram)                         \
-  X(PFNGLATTACHSHADERPROC, AttachShader) X(PFNGLLINKPROGRAMPROC, LinkProgram)                             \
-  X(PFNGLGETPROGRAMIVPROC, GetProgramiv) X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                 \
-  X(PFNGLDELETEPROGRAMPROC, DeleteProgram) X(PFNGLUSEPROGRAMPROC, UseProgram)                             \
-  X(PFNGLTRANSFORMFEEDBACKVARYINGSPROC, TransformFeedbackVaryings)                                         \
-  X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM4FVPROC, Uniform4fv)                   \
-  X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)               \
-  X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays) X(PFNGLGENBUFFERSPROC, GenBuffers)                   \
-  X(PFNGLDELETEBUFFERSPROC, DeleteBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)                             \
-  X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLBINDBUFFERBASEPROC, BindBufferBase)                           \
-  X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                     \
-  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) X(PFNGLENABLEPROC, Enable)                 \
-  X(PFNGLBEGINTRANSFORMFEEDBACKPROC, BeginTransformFeedback)                                               \
-  X(PFNGLENDTRANSFORMFEEDBACKPROC, EndTransformFeedback) X(PFNGLDRAWARRAYSPROC, DrawArrays)               \
-  X(PFNGLGETBUFFERSUBDATAPROC, GetBufferSubData) X(PFNGLGETERRORPROC, GetError)
-#define DECLARE(type, name) type name = nullptr;
-  GL_FUNCTIONS(DECLARE)
-#undef DECLARE
+  GlFunctions f;
   GLuint vao = 0, vertexBuffer = 0, captureBuffer = 0;
 };
 
@@ -71,33 +52,31 @@ GlslRunner::GlslRunner() {
     error_ = std::string("GL context: ") + SDL_GetError();
     return;
   }
-#define LOAD(type, name) gl_->name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));
-  GL_FUNCTIONS(LOAD)
-#undef LOAD
-#define CHECK(type, name) if (!gl_->name) error_ = "missing gl" #name;
-  GL_FUNCTIONS(CHECK)
-#undef CHECK
-  if (!error_.empty()) return;
-  gl_->GenVertexArrays(1, &gl_->vao);
-  gl_->BindVertexArray(gl_->vao);
-  gl_->GenBuffers(1, &gl_->vertexBuffer);
-  gl_->GenBuffers(1, &gl_->captureBuffer);
-  gl_->BindBuffer(GL_ARRAY_BUFFER, gl_->vertexBuffer);
-  for (GLuint v = 0; v < kShaderInputCount; ++v) {
-    gl_->VertexAttribPointer(v, 4, GL_FLOAT, GL_FALSE, sizeof(ShaderInputs),
-                             reinterpret_cast<const void*>(uintptr_t(v * sizeof(ShaderVector))));
-    gl_->EnableVertexAttribArray(v);
+  if (!gl_->f.Load()) {
+    error_ = "GL 3.3 core entry points missing";
+    return;
   }
-  gl_->Enable(GL_RASTERIZER_DISCARD);
+  const GlFunctions& gl = gl_->f;
+  gl.GenVertexArrays(1, &gl_->vao);
+  gl.BindVertexArray(gl_->vao);
+  gl.GenBuffers(1, &gl_->vertexBuffer);
+  gl.GenBuffers(1, &gl_->captureBuffer);
+  gl.BindBuffer(GL_ARRAY_BUFFER, gl_->vertexBuffer);
+  for (GLuint v = 0; v < kShaderInputCount; ++v) {
+    gl.VertexAttribPointer(v, 4, GL_FLOAT, GL_FALSE, sizeof(ShaderInputs),
+                           reinterpret_cast<const void*>(uintptr_t(v * sizeof(ShaderVector))));
+    gl.EnableVertexAttribArray(v);
+  }
+  gl.Enable(GL_RASTERIZER_DISCARD);
 }
 
 GlslRunner::~GlslRunner() {
   if (gl_) {
     if (gl_->context) {
-      if (gl_->DeleteBuffers) {
-        gl_->DeleteBuffers(1, &gl_->vertexBuffer);
-        gl_->DeleteBuffers(1, &gl_->captureBuffer);
-        gl_->DeleteVertexArrays(1, &gl_->vao);
+      if (gl_->f.DeleteBuffers) {
+        gl_->f.DeleteBuffers(1, &gl_->vertexBuffer);
+        gl_->f.DeleteBuffers(1, &gl_->captureBuffer);
+        gl_->f.DeleteVertexArrays(1, &gl_->vao);
       }
       SDL_GL_DeleteContext(gl_->context);
     }
@@ -109,42 +88,27 @@ GlslRunner::~GlslRunner() {
 
 bool GlslRunner::Run(const std::string& fragment, std::span<const ShaderInputs> vertices,
                      const ShaderConstants& constants, std::vector<ShaderOutputs>& outputs, std::string* log) {
-  Gl& gl = *gl_;
+  const GlFunctions& gl = gl_->f;
   const std::string source = "#version 330 core\n" + fragment + kMain;
-  const char* text = source.c_str();
-  GLuint shader = gl.CreateShader(GL_VERTEX_SHADER);
-  gl.ShaderSource(shader, 1, &text, nullptr);
-  gl.CompileShader(shader);
-  GLint ok = 0;
-  char buffer[4096] = {};
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    gl.GetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
-    if (log) *log = buffer;
-    gl.DeleteShader(shader);
-    return false;
-  }
-  GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, shader);
-  gl.TransformFeedbackVaryings(program, kCapturedVectors, kVaryings, GL_INTERLEAVED_ATTRIBS);
-  gl.LinkProgram(program);
-  gl.DeleteShader(shader);
-  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    gl.GetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
-    if (log) *log = buffer;
-    gl.DeleteProgram(program);
+  std::string why;
+  const GLuint shader = CompileGlsl(gl, GL_VERTEX_SHADER, source.c_str(), &why);
+  // A stage that did not compile keeps its own log rather than the link's.
+  const GLuint program = LinkGlsl(gl, {shader}, shader ? &why : nullptr, [&gl](GLuint p) {
+    gl.TransformFeedbackVaryings(p, kCapturedVectors, kVaryings, GL_INTERLEAVED_ATTRIBS);
+  });
+  if (!program) {
+    if (log) *log = why;
     return false;
   }
   gl.UseProgram(program);
   gl.Uniform4fv(gl.GetUniformLocation(program, "vsC"), kShaderConstCount, constants.c[0].data());
 
-  gl.BindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+  gl.BindBuffer(GL_ARRAY_BUFFER, gl_->vertexBuffer);
   gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
   const size_t captured = vertices.size() * kCapturedVectors * sizeof(ShaderVector);
-  gl.BindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, gl.captureBuffer);
+  gl.BindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, gl_->captureBuffer);
   gl.BufferData(GL_TRANSFORM_FEEDBACK_BUFFER, GLsizeiptr(captured), nullptr, GL_STREAM_READ);
-  gl.BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, gl.captureBuffer);
+  gl.BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, gl_->captureBuffer);
   gl.BeginTransformFeedback(GL_POINTS);
   gl.DrawArrays(GL_POINTS, 0, GLsizei(vertices.size()));
   gl.EndTransformFeedback();

@@ -3,7 +3,8 @@
 // A hidden window of SDL's offscreen driver gives a GL 3.3 core context through EGL (llvmpipe on
 // machines without a GPU). Each program is the translator's fragment with a main() that copies the
 // outputs into transform-feedback varyings; points are drawn with rasterisation off and the captured
-// outputs come back as ShaderOutputs. Test-only: the drawing code has its own loader and context.
+// outputs come back as ShaderOutputs. Test-only, on a context of its own; it loads GL and compiles
+// through the graphics layer's own table and GlslBuild.
 #pragma once
 
 #include <span>
