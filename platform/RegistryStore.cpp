@@ -103,7 +103,8 @@ int LockForWriting(const std::string& target, RegistryStatus* status) {
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
     if (errno != EWOULDBLOCK && errno != EINTR) break;
-    if (MonotonicMs() >= deadline) {
+    // Whole milliseconds cut the start short by up to one; waiting past the deadline still waits the full time.
+    if (MonotonicMs() > deadline) {
       close(fd);
       *status = Refused(target, "is being written by another program; try again in a moment");
       return -1;
