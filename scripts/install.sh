@@ -27,12 +27,12 @@ probe=$target
 while [ ! -e "$probe" ]; do probe=$(dirname "$probe"); done
 if [ "$(id -u)" -ne 0 ] && [ ! -w "$probe" ]; then sudo="sudo"; fi
 if [ $uninstall = 1 ]; then
-  $sudo cmake -P desktop/Uninstall.cmake "$build/glenmoor-installed.txt"
+  $sudo env DESTDIR="${DESTDIR:-}" cmake -P desktop/Uninstall.cmake "$build/glenmoor-installed.txt"
   exit 0
 fi
 scripts/install-deps.sh
 scripts/build.sh
-$sudo cmake --install "$build" --prefix "$prefix"
+$sudo env DESTDIR="${DESTDIR:-}" cmake --install "$build" --prefix "$prefix"
 # The list of what this install put where, kept apart from cmake's own (which any later install rewrites).
 cp "$build/install_manifest.txt" "$build/glenmoor-installed.txt"
 echo "Installed below $target. Choose Glenmoor in your screen locker (see README.md, 'Installing')."

@@ -103,4 +103,13 @@ cmake -P "$(dirname "$0")/../../desktop/Uninstall.cmake" "$build/install_manifes
   { cat "$work/uninstall.log"; fail "uninstall failed"; }
 left=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||')
 [ "$left" = "share/applications/someone-else.desktop" ] || fail "after uninstall: $left"
+# Staged below DESTDIR, as a package build does: the same files there, and uninstall finds them there.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install with DESTDIR failed"; }
+got=$(cd "$work/stage/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+[ "$got" = "$expected" ] || fail "files staged below DESTDIR differ: $(diff <(echo "$expected") <(echo "$got"))"
+[ "$(readlink "$work/stage/usr/libexec/xscreensaver/glenmoor")" = ../../bin/glenmoor ] || fail "the staged hack link leads elsewhere"
+DESTDIR="$work/stage" cmake -P "$(dirname "$0")/../../desktop/Uninstall.cmake" "$build/install_manifest.txt" \
+  >"$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log"; fail "uninstall with DESTDIR failed"; }
+[ -z "$(find "$work/stage" \( -type f -o -type l \))" ] || fail "uninstall left staged files: $(find "$work/stage" -type f)"
 echo "ok: install"
