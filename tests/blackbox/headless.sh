@@ -9,6 +9,8 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL (headless): $*"; exit 1; }
 unset DISPLAY WAYLAND_DISPLAY
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" GLENMOOR_MESSAGE_BOXES=stderr
+# Music and effects are on by default; a device opened anyway would write this file.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/heard.raw"
 for run in a b; do
   "$glenmoor" --render "$work/$run" --frames 3 --size 160x120 --seed 5 --step-ms 100 >/dev/null ||
     fail "run $run failed"
@@ -23,5 +25,6 @@ for n in 1 2 3; do
   cmp -s "$work/a/$f" "$work/b/$f" || fail "$f differs between two runs of the same seed and step"
 done
 [ ! -e "$work/a/frame-0004.png" ] || fail "more frames than asked for"
+[ ! -e "$work/heard.raw" ] || fail "a headless run opened an audio device"
 "$glenmoor" --render /proc/glenmoor-nowhere --frames 1 --size 160x120 >/dev/null 2>&1 && fail "unwritable frames reported success"
 echo "ok: headless"
