@@ -1,8 +1,8 @@
 // The entry points of the shared object (see AudioApi.h): handle tables on the caller's thread, the
 // mixer on SDL's audio thread, and one thread that keeps every stream's ring filled.
 //
-// The library's state is made once and never destroyed: SDL's thread may still be mixing while the
-// process runs its exit handlers, and must never find the voices gone.
+// The library's state is made on first use and outlives every exit handler while the library is
+// initialised: SDL's thread may still be mixing then, and must never find the voices gone.
 #include <SDL.h>
 
 #include <array>
@@ -104,9 +104,20 @@ struct Library {
   bool quit = false;
 };
 
+Library* theLibrary = nullptr;
+
 Library& Lib() {
-  static Library* library = new Library;
-  return *library;
+  if (theLibrary == nullptr) theLibrary = new Library;
+  return *theLibrary;
+}
+
+// When the library is unloaded (or the process ends) after BASS_Free, nothing runs in it any more and
+// its state can go; while it is still initialised, SDL's thread may be mixing, so it stays.
+__attribute__((destructor)) void ReleaseLibrary() {
+  if (theLibrary != nullptr && !theLibrary->initialised) {
+    delete theLibrary;
+    theLibrary = nullptr;
+  }
 }
 
 int Fail(int code) {
