@@ -595,9 +595,20 @@ gboolean GtkDialog::OnDelete(GtkWidget*, GdkEvent*, gpointer p) {
   return TRUE;  // the procedure decides whether the window goes
 }
 
-gboolean GtkDialog::OnKey(GtkWidget*, GdkEventKey* event, gpointer p) {
-  if (event->keyval != GDK_KEY_Escape) return FALSE;
-  static_cast<GtkDialog*>(p)->Notify(wm::Command, MakeWParam(IdCancel, BnClicked), 0);
+gboolean GtkDialog::OnKey(GtkWidget* window, GdkEventKey* event, gpointer p) {
+  auto* self = static_cast<GtkDialog*>(p);
+  if (event->keyval == GDK_KEY_Escape) {
+    self->Notify(wm::Command, MakeWParam(IdCancel, BnClicked), 0);
+    return TRUE;
+  }
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter) return FALSE;
+  // Enter presses the push button that has the focus, else the default button, else it is OK.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if (focus != nullptr && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
+  for (const auto& item : self->items_) {
+    if ((item->control->style & cs::Default) != 0) return FALSE;
+  }
+  self->Notify(wm::Command, MakeWParam(IdOk, BnClicked), 0);
   return TRUE;
 }
 

@@ -3,8 +3,8 @@
 // A template becomes a fixed-size, non-resizable window whose controls sit at their template
 // rectangles, converted from dialog units with the metrics of the font the dialog is drawn in: the
 // desktop's sans family at the template's point size. The window's caption, its tab order (template
-// order), its default button, the close box (absent without a system menu) and Esc (IDCANCEL) follow
-// the template. SIGTERM and SIGINT while a dialog is open count as Esc, one dialog at a time, so a
+// order), its default button, the close box (absent without a system menu), Esc (IDCANCEL) and Enter
+// (the focused push button, else the default one, else IDOK) follow the template. SIGTERM and SIGINT while a dialog is open count as Esc, one dialog at a time, so a
 // signal never writes anything and ends every open dialog.
 //
 // Call order: Initialize once (false without a display; nothing else may be called then), then

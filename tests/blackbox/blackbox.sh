@@ -510,6 +510,13 @@ settings)
   grep -q '"GmCntrl"=dword:00000064' "$registry" || fail "OK did not store the gamma: $(cat "$registry")"
   grep -q '"UseMoreGrass"=dword:00000002' "$registry" || fail "OK did not store the grass: $(cat "$registry")"
 
+  # Enter with the focus on a check box is OK too: the frame rate goes off again.
+  open_dialog
+  click_units "$win" 241 107 94 10
+  xdotool key Return
+  wait_exit "$saver" 5000 || fail "Enter did not end the dialog"
+  grep -q '"ShowFPS"=dword:00000001' "$registry" || fail "Enter did not store the frame rate: $(cat "$registry")"
+
   # The About box opens over the dialog and Esc closes it alone.
   open_dialog
   click_units "$win" 278 179 59 13
