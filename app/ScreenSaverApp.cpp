@@ -90,6 +90,15 @@ void ScreenSaverApp::Create(void* moduleInstance) {
   if (runMode == RunMode::Preview || runMode == RunMode::Full || runMode == RunMode::Test) log.Open(saverLogName);
   if (runMode == RunMode::Config) log.Open(configLogName);
   okToRun = gfx::Succeeded(enumeration.Initialize());
+  // Two starts at the same moment would both pass the window check below before either has a window.
+  // Of the savers that open windows of their own on a display, the first to take its instance role
+  // runs and holds it for life; a later one ends here as if it had found the first one's window.
+  const bool ownWindows = (runMode == RunMode::Full && foreignWindow == 0) || runMode == RunMode::Test;
+  if (okToRun && ownWindows && windows != nullptr) {
+    const std::string display = windows->DisplayName();
+    if (!display.empty() && platform::TakeProcessRole("instance-" + display) == platform::RoleResult::TakenByAnother)
+      okToRun = false;
+  }
   // A saver window of another start, or the configuration dialog, makes this one end at once.
   if (windows != nullptr && windows->FindWindow(kSaverClassName, "")) okToRun = false;
   // The dialog's caption reaches the desktop as UTF-8.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -33,22 +34,31 @@ std::string LockFolder() {
 std::string ProcessRolePath(std::string_view name) {
   const std::string folder = LockFolder();
   if (folder.empty()) return {};
-  return folder + "/glenmoor-" + std::string(name) + ".lock";
+  std::string file = "glenmoor-";
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_';
+    file += plain ? c : '_';
+  }
+  return folder + "/" + file + ".lock";
 }
 
-bool AcquireProcessRole(std::string_view name) {
+RoleResult TakeProcessRole(std::string_view name) {
   const std::string path = ProcessRolePath(name);
-  if (path.empty()) return false;
+  if (path.empty()) return RoleResult::Unavailable;
   // O_NOFOLLOW: a link planted in the folder must not make us open someone else's file.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return RoleResult::Unavailable;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool taken = errno == EWOULDBLOCK;
     close(fd);
-    return false;
+    return taken ? RoleResult::TakenByAnother : RoleResult::Unavailable;
   }
   // The descriptor stays open (and the lock held) for the life of the process; the kernel lets go
   // of it however the process ends, so a killed saver never silences the next one.
-  return true;
+  return RoleResult::Held;
 }
+
+bool AcquireProcessRole(std::string_view name) { return TakeProcessRole(name) == RoleResult::Held; }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // ProcessRole: a role only one process of the user's session may hold at a time (the one that plays
-// sound when a screen locker starts a saver per monitor). Held through a lock file in the user's
-// runtime folder ($XDG_RUNTIME_DIR, else a private folder of the user's own under $TMPDIR or /tmp)
-// until the process ends; a lock that cannot be made counts as held by another.
+// sound when a screen locker starts a saver per monitor; the one saver with windows of its own on a
+// display). Held through an advisory lock on a file in the user's runtime folder ($XDG_RUNTIME_DIR,
+// else a private folder of the user's own under $TMPDIR or /tmp) until the process ends, so a crash
+// gives the role back too. Taking a role never waits.
 #pragma once
 
 #include <string>
@@ -9,6 +10,16 @@
 
 namespace platform {
 
+enum class RoleResult {
+  Held,            // this process holds the role now
+  TakenByAnother,  // another process holds it
+  Unavailable,     // no lock could be made (no private folder, a file in the way)
+};
+
+// Any characters may appear in `name`; those a file name should not hold are replaced.
+RoleResult TakeProcessRole(std::string_view name);
+
+// Held or not: a lock that cannot be made counts as held by another.
 bool AcquireProcessRole(std::string_view name);
 // Where that role's lock file lives; empty when no private folder can be had.
 std::string ProcessRolePath(std::string_view name);

@@ -10,6 +10,10 @@
 #include <csignal>
 #include <cstring>
 
+#include <unistd.h>
+
+#include "platform/TempFile.h"
+
 namespace platform {
 
 namespace {
@@ -26,12 +30,22 @@ int TolerateXError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The X server went away: no window can be drawn or destroyed any more, and Xlib cannot go on. The
+// files we made are removed, as a normal end would, and the process ends at once with success: the
+// desktop session it belonged to is over, which is no failure of the saver.
+int OnDisplayLost(Display*) {
+  DeleteAllTempFiles();
+  _exit(0);
+}
+
 void InstallSignals() {
   struct sigaction action {};
   action.sa_handler = OnTerminate;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // A closed terminal or a session that ends asks the same as a locker does. SIGQUIT keeps its core dump.
+  sigaction(SIGHUP, &action, nullptr);
   signal(SIGUSR1, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
 }
@@ -81,7 +95,10 @@ bool WindowSystem::Initialize(bool video) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_ = true;
   x11_ = VideoDriver() == "x11";
-  if (x11_) XSetErrorHandler(TolerateXError);
+  if (x11_) {
+    XSetErrorHandler(TolerateXError);
+    XSetIOErrorHandler(OnDisplayLost);
+  }
   SDL_StopTextInput();
   return true;
 }
@@ -90,6 +107,11 @@ std::string WindowSystem::VideoDriver() const {
   if (!video_) return {};
   const char* name = SDL_GetCurrentVideoDriver();
   return name != nullptr ? name : "";
+}
+
+std::string WindowSystem::DisplayName() {
+  Display* display = static_cast<Display*>(XDisplay());
+  return display != nullptr ? DisplayString(display) : "";
 }
 
 void* WindowSystem::XDisplay() {

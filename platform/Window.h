@@ -4,8 +4,9 @@
 // 0x0400, timer ids ride on the low 16 bits of wParam), so window procedures read like their design.
 // SDL's events are translated into those messages: keys, mouse buttons and motion, activation of the
 // application (focus arriving at or leaving all of its windows), close requests and exposure (paint).
-// SIGTERM and SIGINT become a close command (WM_SYSCOMMAND with SC_CLOSE) to the first top-level
-// window, or WM_QUIT when there is none; SIGUSR1 is ignored.
+// SIGTERM, SIGINT and SIGHUP become a close command (WM_SYSCOMMAND with SC_CLOSE) to the first
+// top-level window, or WM_QUIT when there is none; SIGUSR1 is ignored, SIGQUIT left as it is. When
+// the X server goes away the process ends at once with status 0, its temporary files removed.
 //
 // Call order: Initialize (with or without SDL video), RegisterClass, CreateWindow, then a loop of
 // PeekMessage/GetMessage and DispatchMessage. Without SDL video (Initialize(false)) windows are
@@ -113,6 +114,8 @@ class WindowSystem {
   bool HasVideo() const { return video_; }
   // The video driver in use ("x11", "offscreen", ...) or "" without video.
   std::string VideoDriver() const;
+  // The X11 display's name (":0", "host:1.0"), or "" without one.
+  std::string DisplayName();
 
   void RegisterClass(std::string_view name, WindowProc proc);
   // Sends WM_CREATE (through the class's procedure) before returning; 0 on failure.

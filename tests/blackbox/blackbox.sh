@@ -290,6 +290,47 @@ sigterm-while-loading)
   echo "start to running scene: ${loaded} ms; SIGTERM 0.2 s after the start to exit: ${took} ms"
   [ "$took" -lt $(( loaded / 3 )) ] || fail "SIGTERM during loading took ${took} ms (bound: a third of ${loaded} ms)"
   ;;
+two-at-once)
+  # A start while another saver holds the display's instance role makes no window and ends.
+  lock="$XDG_RUNTIME_DIR/glenmoor-instance-$(printf '%s' "$DISPLAY" | tr -c 'A-Za-z0-9._-' '_').lock"
+  exec 9>"$lock"
+  flock -n 9 || fail "could not take the instance role's lock"
+  start_saver /s
+  wait_exit "$saver" 20000 || fail "a start while the role was held kept running"
+  [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] || fail "a start while the role was held made a window"
+  exec 9>&-
+  # Two full-screen starts at the same moment: exactly one runs, every time.
+  for trial in 1 2 3 4 5; do
+    "$glenmoor" /s >>"$work/saver.out" 2>>"$work/saver.err" &
+    a=$!
+    "$glenmoor" /s >>"$work/saver.out" 2>>"$work/saver.err" &
+    b=$!
+    pids+=($a $b)
+    deadline=$(( $(date +%s) + 30 ))
+    while kill -0 "$a" 2>/dev/null && kill -0 "$b" 2>/dev/null; do
+      [ "$(date +%s)" -le "$deadline" ] || fail "(trial $trial) both starts kept running"
+      sleep 0.05
+    done
+    kill -0 "$a" 2>/dev/null && { saver=$a; loser=$b; } || { saver=$b; loser=$a; }
+    wait "$loser"
+    kill -0 "$saver" 2>/dev/null || fail "(trial $trial) neither start runs"
+    wait_window "Rillstone SS" 30 >/dev/null || fail "(trial $trial) no saver window"
+    sleep 0.3
+    [ "$(xdotool search --name '^Rillstone SS$' | wc -l)" = 1 ] || fail "(trial $trial) two saver windows"
+    kill -9 "$saver"
+    wait "$saver" 2>/dev/null
+    for _ in $(seq 100); do [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] && break; sleep 0.05; done
+  done
+  ;;
+display-vanishes)
+  # The X server going away ends the saver at once, and with success.
+  start_saver /t
+  wait_window "Rillstone SS" 30 >/dev/null || fail "no test window"
+  wait_drawn 350 250 20 || fail "nothing drawn in the test window"
+  kill -9 "${pids[0]}"
+  wait_exit "$saver" 5000 || fail "the saver outlived its display"
+  [ "$status" = 0 ] || fail "exit status $status after the display went away"
+  ;;
 foreign-window)
   other_window 320 240 locker
   foreign=$window

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <vector>
 
 namespace {
@@ -139,6 +141,27 @@ TEST_F(Messages, CloseCommandAndTerminationReachTheWindow) {
   platform::WindowSystem::RequestTermination();
   ASSERT_TRUE(windows_.PeekMessage(&m));  // with no window left, a quit
   EXPECT_EQ(m.message, wm::Quit);
+}
+
+TEST_F(Messages, HangUpEndsTheSaverAsTerminationDoesAndQuitIsLeftAlone) {
+  const WindowHandle w = Make();
+  Drain();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    // Raised without a handler, the signal would end this test's process.
+    ASSERT_NE(now.sa_handler, SIG_DFL) << "signal " << signal;
+    ASSERT_NE(now.sa_handler, SIG_IGN) << "signal " << signal;
+    raise(signal);
+    Message m;
+    ASSERT_TRUE(windows_.PeekMessage(&m)) << "signal " << signal;
+    EXPECT_EQ(m.window, w);
+    EXPECT_EQ(m.message, wm::SysCommand);
+    EXPECT_EQ(m.wParam, platform::sc::Close);
+  }
+  struct sigaction quit {};
+  sigaction(SIGQUIT, nullptr, &quit);
+  EXPECT_EQ(quit.sa_handler, SIG_DFL);
 }
 
 }  // namespace
