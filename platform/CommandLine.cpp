@@ -9,13 +9,17 @@ namespace platform {
 
 namespace {
 
+constexpr long kMaxSizeAsked = 1000000;
+
 bool ParseSize(const char* text, int* w, int* h) {
   if (text == nullptr) return false;
   const char* x = std::strchr(text, 'x');
   if (x == nullptr) return false;
   const std::string width(text, x);
   long a = 0, b = 0;
-  if (!ParseDecimal(width.c_str(), 16, 16384, &a) || !ParseDecimal(x + 1, 16, 16384, &b)) return false;
+  // The device sets the upper limit; the program refuses a size beyond it once it knows the device.
+  if (!ParseDecimal(width.c_str(), 16, kMaxSizeAsked, &a) || !ParseDecimal(x + 1, 16, kMaxSizeAsked, &b))
+    return false;
   *w = int(a);
   *h = int(b);
   return true;
@@ -51,7 +55,9 @@ std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* opt
     // Value of "--name VALUE" or "--name=VALUE"; advances i past a separate value.
     auto value = [&](std::string_view name, const char** out) {
       if (arg == name) {
-        *out = i + 1 < argc ? argv[++i] : nullptr;
+        // The next option is not this one's value: "--render --frames 1" names no folder.
+        const bool next = i + 1 < argc && argv[i + 1] != nullptr && std::strncmp(argv[i + 1], "--", 2) != 0;
+        *out = next ? argv[++i] : nullptr;
         return true;
       }
       if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/UnseenBoxes.h"
 #include "app/main/HeadlessRender.h"
 #include "app/main/MediaFile.h"
 #include "gfx/Direct3D.h"
@@ -190,15 +192,6 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     line = "glenmoor /s";
-    render = std::make_unique<glenmoor::HeadlessRender>(options.renderDir, options.frames, width, height,
-                                                        options.stepMs > 0 ? &steppedClock : nullptr,
-                                                        uint32_t(options.stepMs));
-    saver.frameObserver = render.get();
-    saver.enumeration.factory = [width, height](uint32_t version) -> gfx::Direct3D* {
-      std::unique_ptr<gfx::AdapterSource> sdl = gfx::MakeSdlAdapterSource();
-      if (sdl == nullptr) return nullptr;
-      return gfx::CreateDirect3D(version, std::make_unique<glenmoor::HeadlessAdapters>(*sdl, width, height));
-    };
   }
   // The settings are GTK dialogs; without a display there is nothing to show them on.
   settings::GtkDialogSystem gtkDialogs;
@@ -208,6 +201,27 @@ int main(int argc, char** argv) {
   }
   platform::WindowSystem windows(*clock);
   const bool video = windows.Initialize(true);
+  std::unique_ptr<gfx::AdapterSource> headlessDevice;
+  if (headless) {
+    // A size beyond what the device can draw is refused before anything is allocated for it.
+    headlessDevice = gfx::MakeSdlAdapterSource();
+    if (headlessDevice != nullptr && headlessDevice->AdapterCount() > 0) {
+      const gfx::Caps& caps = headlessDevice->Adapter(0).caps;
+      const auto size = [](uint32_t w, uint32_t h) { return std::to_string(w) + "x" + std::to_string(h); };
+      if (width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
+        Fail(2, "--size " + size(width, height) + " is larger than this device can draw (" +
+                    size(caps.MaxTextureWidth, caps.MaxTextureHeight) + " at most)");
+    }
+    render = std::make_unique<glenmoor::HeadlessRender>(options.renderDir, options.frames, width, height,
+                                                        options.stepMs > 0 ? &steppedClock : nullptr,
+                                                        uint32_t(options.stepMs));
+    saver.frameObserver = render.get();
+    saver.enumeration.factory = [&headlessDevice, width, height](uint32_t version) -> gfx::Direct3D* {
+      if (headlessDevice == nullptr) return nullptr;
+      return gfx::CreateDirect3D(version,
+                                 std::make_unique<glenmoor::HeadlessAdapters>(*headlessDevice, width, height));
+    };
+  }
   if (!headless) {
     const std::string driver = windows.VideoDriver();
     if (!video || driver == "offscreen" || driver == "dummy")
@@ -223,6 +237,9 @@ int main(int argc, char** argv) {
     saver.foreignWindow = LockerWindow(args, windows);
   }
   saver.commandLine = line;
+  // Nobody can answer a box over a locker's window or in a headless run; it would only stop the frames.
+  std::optional<app::UnseenBoxes> unseenBoxes;
+  if (headless || saver.foreignWindow != 0) unseenBoxes.emplace(saver.log);
 
   saver.Create(nullptr);
   saver.Run();

@@ -355,6 +355,18 @@ foreign-window)
     ls "${TMPDIR:-/tmp}" | grep -q "^glenmoor-.*-$saver" && fail "($style) a temporary file was left"
   done
   ;;
+foreign-box)
+  # An error box over a locker's window would wait for a click nobody can give: it goes to stderr.
+  "$xhelper" create 320 240 locker >"$work/foreign" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/foreign" ] && break; sleep 0.05; done
+  unset GLENMOOR_MESSAGE_BOXES
+  # A GL too old for the device makes the start-up's error box.
+  MESA_GL_VERSION_OVERRIDE=2.1 start_saver -window-id "$(cat "$work/foreign")"
+  wait_exit "$saver" 10000 || fail "the saver waits on a box nobody can see"
+  [ -z "$(xdotool search --name '^Error!$' 2>/dev/null)" ] || fail "a box was shown"
+  grep -q "Error!: Could not initialize" "$work/saver.err" || fail "the box's text is not on stderr"
+  ;;
 foreign-vanishes)
   other_window 320 240 locker
   start_saver -window-id "$window"

@@ -115,4 +115,14 @@ render "$work/fps" --fps --clock off --gamma 150 --volume 5 --no-music --no-sfx 
 cmp -s "$work/deep/er/built-in/frame-0001.png" "$work/fps/frame-0001.png" && fail "the switches changed nothing"
 [ ! -e "$XDG_CONFIG_HOME/glenmoor/registry.reg" ] || ! grep -q '"Music"' "$XDG_CONFIG_HOME/glenmoor/registry.reg" ||
   fail "a switch was written to the settings file"
+# --render's folder is never the next option; a size beyond what the device draws is refused at once.
+cd "$work" || fail "no work folder"
+DISPLAY= expect 2 1 --render --frames 1
+[ ! -e "$work/--frames" ] || fail "--render took the next option for its folder"
+cd - >/dev/null || fail "no folder to go back to"
+start=$(date +%s%3N)
+DISPLAY= expect 2 1 --render "$work/huge" --frames 1 --size 20000x100
+grep -q "larger than this device can draw" <<<"$err" || fail "--size 20000x100: $err"
+[ $(( $(date +%s%3N) - start )) -lt 10000 ] || fail "--size 20000x100 was not refused at once"
+[ ! -e "$work/huge/frame-0001.png" ] || fail "--size 20000x100 drew a frame"
 echo "ok: terminal"

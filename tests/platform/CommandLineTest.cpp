@@ -45,6 +45,8 @@ TEST(BuildCommandLine, MalformedOptionsAreReportedNotGuessed) {
       {"glenmoor", "--frames", "0"},     {"glenmoor", "--frames", "x"},   {"glenmoor", "--size", "320"},
       {"glenmoor", "--size", "9x99999"}, {"glenmoor", "--step-ms", "-1"}, {"glenmoor", "--render"},
       {"glenmoor", "--frames", "99999999999999999999"},
+      // The next option is no folder name.
+      {"glenmoor", "--render", "--frames", "1"},
   };
   for (const auto& argv : cases) {
     platform::LongOptions o;
