@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,37 @@ TEST(RegistryDocument, SerializedTextReadsBackWithEveryValue) {
   ASSERT_EQ(again.sections.size(), 2u);
   EXPECT_EQ(again.sections[0].values[0].data, doc.sections[0].values[0].data);
   EXPECT_EQ(again.sections[1].values[0].data, doc.sections[1].values[0].data);
+}
+
+TEST(RegistryText, AnEditReadsBackWhateverTheTextAroundIt) {
+  const std::string s = std::string("[") + kSection + "]";
+  const std::string texts[] = {
+      "",
+      "; only a comment, no newline",
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Other]\r\n\"X\"=dword:00000001",
+      "\xEF\xBB\xBF" + s + "\n\"Width\"=dword:00000001\n",
+      // A last line whose backslashes would carry on into whatever is added after it.
+      "[HKEY_CURRENT_USER\\\\\r\n\r\n",
+      "\"A\"=hex:01,\\",
+      // Our key twice: the later one counts, so that is where the value goes.
+      s + "\n\"Width\"=dword:00000001\n" + s + "\n\"Other\"=dword:00000002\n",
+  };
+  const std::vector<platform::RegistryValue> change = {{"Width", platform::kRegDword, {0x00, 0x04, 0x00, 0x00}}};
+  for (const std::string& text : texts) {
+    const std::string edited = platform::EditRegistryText(text, kSection, change);
+    RegistryDocument doc = RegistryDocument::Parse(edited);
+    const platform::RegistrySection* section = doc.Find(kSection);
+    ASSERT_NE(section, nullptr) << text;
+    bool found = false;
+    for (const auto& v : section->values) {
+      if (v.name == "Width") found = v.data == change[0].data;
+    }
+    EXPECT_TRUE(found) << edited;
+    EXPECT_EQ(platform::EditRegistryText(edited, kSection, change), edited) << text;
+    // What comes before our key is kept as it was.
+    const size_t kept = std::min(text.find(s), text.size());
+    EXPECT_EQ(edited.substr(0, kept), text.substr(0, kept));
+  }
 }
 
 TEST_F(RegistryFile, OpeningAMissingKeyReadsEmptyAndWritesNothing) {
