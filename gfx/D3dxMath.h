@@ -1,14 +1,21 @@
-// D3dxMath: the matrix, vector and quaternion helpers the scene takes from the graphics layer.
+// D3dxMath: the matrix, vector and quaternion helpers the world and the scene take from the graphics
+// layer, the one maths library of the program (world/VectorMath builds on it).
 //
 // Row-major matrices used with row vectors (p' = p M): MatrixMultiply(out, a, b) is a x b, which
 // applies a first. Every function writes its result through `out`, may be given an `out` that aliases
-// an input, and returns `out` so calls can be nested the way the scene's code is written.
+// an input, and returns `out` so calls can be nested the way the scene's code is written; the vector
+// operators return by value.
 // Pure arithmetic on floats: no state, no allocation, no GL.
 #pragma once
 
 #include "gfx/Types.h"
 
 namespace gfx {
+
+inline Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vector3 operator*(float s, Vector3 a) { return {a.x * s, a.y * s, a.z * s}; }
 
 Matrix* MatrixMultiply(Matrix* out, const Matrix* a, const Matrix* b);
 Matrix* MatrixTranspose(Matrix* out, const Matrix* m);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gfx/D3dxMath.h"
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
 #include "media/TextureTable.h"
@@ -108,14 +109,16 @@ int SmokeSystem::WriteParticles(SmokeVertex* out, float yaw, float pitch) {
   world::Matrix rx, ry;
   rx._22 = cx, rx._23 = sx, rx._32 = -sx, rx._33 = cx;
   ry._11 = cy, ry._13 = -sy, ry._31 = sy, ry._33 = cy;
-  const world::Matrix turn = world::MatrixProduct(rx, ry);
+  world::Matrix turn;
+  gfx::MatrixMultiply(&turn, &rx, &ry);
   liveCount = 0;
   for (SmokeParticle& p : particles) {
     if (!p.alive) continue;
     p.size = p.lifetime != 0 ? p.startSize + (p.endSize - p.startSize) * p.age / p.lifetime : p.startSize;
     world::Matrix scale;
     scale._11 = p.size, scale._22 = p.size, scale._33 = 0;
-    const world::Matrix m = world::MatrixProduct(scale, turn);
+    world::Matrix m;
+    gfx::MatrixMultiply(&m, &scale, &turn);
     const uint32_t color = AlphaOf(p) * 0x1000000u + 0xFFFFFFu;
     for (const SmokeVertex& t : vertexTemplate) {
       world::Vector3 pos = world::TransformNormal({t.x, t.y, t.z}, m) + p.position;

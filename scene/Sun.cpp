@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gfx/D3dxMath.h"
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
 #include "media/TextureTable.h"
@@ -51,7 +52,8 @@ SunPlacement Sun::Place(const world::Matrix& worldTransform, const world::Matrix
   // Only the camera's turn counts: the sun is infinitely far away.
   world::Matrix turn = view;
   turn._41 = turn._42 = turn._43 = 0;
-  const world::Matrix m = world::MatrixProduct(worldTransform, turn);
+  world::Matrix m;
+  gfx::MatrixMultiply(&m, &worldTransform, &turn);
   const Vector4 q = Transform(sun, m);
 
   SunPlacement out;
@@ -59,7 +61,9 @@ SunPlacement Sun::Place(const world::Matrix& worldTransform, const world::Matrix
   // Behind the camera the angle comes out negative; a degenerate view gives no angle at all.
   if (!(out.viewAngle >= 0 && out.viewAngle <= maxAngle)) return out;
   out.visible = true;
-  const Vector4 c = Transform(sun, world::MatrixProduct(m, projection));
+  world::Matrix clip;
+  gfx::MatrixMultiply(&clip, &m, &projection);
+  const Vector4 c = Transform(sun, clip);
   out.x = (c.x / c.w + 1) * 0.5f;
   out.y = (1 - c.y / c.w) * 0.5f;
   out.size = baseSize;

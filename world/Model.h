@@ -176,9 +176,4 @@ class Model {
   bool BuildRenderVertices(Mesh& mesh);
 };
 
-// Standard slerp of unit quaternions, taking the short way round; and the rotation it describes.
-std::array<float, 4> QuaternionSlerp(const std::array<float, 4>& a, const std::array<float, 4>& b,
-                                     float t);
-Matrix RotationFromQuaternion(const std::array<float, 4>& q);
-
 }  // namespace world

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/D3dxMath.h"
 #include "world/ByteReader.h"
 #include "world/Model.h"
 #include "world/VectorMath.h"
@@ -16,32 +17,6 @@ constexpr uint64_t kRotationKeySize = 4 + 16;
 bool IsZero(Vector3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 }  // namespace
-
-std::array<float, 4> QuaternionSlerp(const std::array<float, 4>& q1, const std::array<float, 4>& q2,
-                                     float t) {
-  float a = 1 - t, b = t;
-  float d = q1[0] * q2[0] + q1[1] * q2[1] + q1[2] * q2[2] + q1[3] * q2[3];
-  if (d < 0) {
-    b = -b;
-    d = -d;
-  }
-  if (1 - d > 0.001f) {
-    float theta = std::acos(d);
-    float s = std::sin(theta);
-    a = std::sin(a * theta) / s;
-    b = std::sin(b * theta) / s;
-  }
-  return {a * q1[0] + b * q2[0], a * q1[1] + b * q2[1], a * q1[2] + b * q2[2], a * q1[3] + b * q2[3]};
-}
-
-Matrix RotationFromQuaternion(const std::array<float, 4>& q) {
-  float x = q[0], y = q[1], z = q[2], w = q[3];
-  Matrix m;
-  m._11 = 1 - 2 * (y * y + z * z), m._12 = 2 * (x * y + z * w), m._13 = 2 * (x * z - y * w);
-  m._21 = 2 * (x * y - z * w), m._22 = 1 - 2 * (x * x + z * z), m._23 = 2 * (y * z + x * w);
-  m._31 = 2 * (x * z + y * w), m._32 = 2 * (y * z - x * w), m._33 = 1 - 2 * (x * x + y * y);
-  return m;
-}
 
 bool Model::LoadAnimation(std::span<const uint8_t> bytes) {
   animated = false;
@@ -101,8 +76,10 @@ void Model::InterpolateBone(Bone& b) const {
   int ri = i > lastR ? lastR : i, rj = j > lastR ? lastR : j;
   const RotationKey& r1 = rk[ri];
   const RotationKey& r2 = rk[rj];
-  std::array<float, 4> q = QuaternionSlerp({r1.x, r1.y, r1.z, r1.w}, {r2.x, r2.y, r2.z, r2.w}, t);
-  b.matrix = RotationFromQuaternion(q);
+  const gfx::Quaternion q1{r1.x, r1.y, r1.z, r1.w}, q2{r2.x, r2.y, r2.z, r2.w};
+  gfx::Quaternion q;
+  gfx::QuaternionSlerp(&q, &q1, &q2, t);
+  gfx::MatrixRotationQuaternion(&b.matrix, &q);
   Vector3 p = pk[i].position + (pk[j].position - pk[i].position) * t;
   b.matrix._41 = p.x;
   b.matrix._42 = p.y;

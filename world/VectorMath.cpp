@@ -19,18 +19,6 @@ float Determinant3(Vector3 r0, Vector3 r1, Vector3 r2) {
          r0.z * (r1.x * r2.y - r1.y * r2.x);
 }
 
-Matrix MatrixProduct(const Matrix& a, const Matrix& b) {
-  Matrix r;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a(i, k) * b(k, j);
-      r(i, j) = sum;
-    }
-  }
-  return r;
-}
-
 bool LookAtMatrix(Vector3 eye, Vector3 at, Vector3 up, Matrix* out) {
   constexpr float kTiny = 0.000001f;
   *out = Matrix{};

@@ -1,20 +1,16 @@
 // VectorMath: the few geometric routines the world and the scene compute themselves: vector helpers,
-// the 4 x 4 product, the left-handed look-at view matrix and the cubic Bezier point.
+// the 4 x 4 product by value, the left-handed look-at view matrix and the cubic Bezier point.
 //
 // Single-precision throughout; angles in radians unless a caller converts degrees with kRadiansPerDegree.
 // Pure functions: no state, no allocation.
 #pragma once
 
+#include "gfx/D3dxMath.h"
 #include "world/MathTypes.h"
 
 namespace world {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
-
-inline Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline Vector3 operator*(float s, Vector3 a) { return {a.x * s, a.y * s, a.z * s}; }
 
 float LengthSquared(Vector3 v);
 float Length(Vector3 v);
@@ -24,8 +20,13 @@ float Sign(float x);
 // Rows r0, r1, r2 of a 3 x 3 matrix.
 float Determinant3(Vector3 r0, Vector3 r1, Vector3 r2);
 
-// A x B; with row vectors the product applies A first.
-Matrix MatrixProduct(const Matrix& a, const Matrix& b);
+// A x B; with row vectors the product applies A first. gfx::MatrixMultiply by value, for the world's
+// expressions.
+inline Matrix MatrixProduct(const Matrix& a, const Matrix& b) {
+  Matrix r;
+  gfx::MatrixMultiply(&r, &a, &b);
+  return r;
+}
 
 // The left-handed view matrix looking from eye toward at. False when eye and at coincide or no up
 // direction can be found; the matrix is then the identity.

@@ -1,5 +1,6 @@
 #include "gfx/D3dxMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -75,6 +76,21 @@ TEST(D3dxMath, SlerpTakesEachBranch) {
     EXPECT_NEAR(r.y, c.want.y, 1e-3 * std::max(1.0f, std::fabs(c.want.y)));
     EXPECT_NEAR(r.z, c.want.z, 1e-3 * std::max(1.0f, std::fabs(c.want.z)));
     EXPECT_NEAR(r.w, c.want.w, 1e-3 * std::max(1.0f, std::fabs(c.want.w)));
+  }
+}
+
+TEST(QuaternionSlerp, MatchesTheReferenceValues) {
+  struct Case { Quaternion a, b, expected; };
+  const Case cases[] = {
+      {{1, 2, 4, 10}, {-3, 4, -5, 7}, {-0.2f, 2.6f, 1.3f, 9.1f}},
+      {{1, 2, 4, 10}, {-1111, 111, -11, 1}, {334.0f, -31.9f, 6.1f, 6.7f}},
+      {{0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f}, {0.239485f, 0.346580f, 0.453676f, 0.560772f}},
+  };
+  for (const Case& c : cases) {
+    Quaternion q;
+    QuaternionSlerp(&q, &c.a, &c.b, 0.3f);
+    const float got[4] = {q.x, q.y, q.z, q.w}, want[4] = {c.expected.x, c.expected.y, c.expected.z, c.expected.w};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-4f * std::max(1.0f, std::fabs(want[i])));
   }
 }
 

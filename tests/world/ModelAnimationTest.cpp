@@ -18,19 +18,6 @@ class ModelAnimationTest : public ::testing::Test {
   std::unique_ptr<Model> model = std::make_unique<Model>();
 };
 
-TEST(QuaternionSlerp, MatchesTheReferenceValues) {
-  struct Case { std::array<float, 4> a, b, expected; };
-  const Case cases[] = {
-      {{1, 2, 4, 10}, {-3, 4, -5, 7}, {-0.2f, 2.6f, 1.3f, 9.1f}},
-      {{1, 2, 4, 10}, {-1111, 111, -11, 1}, {334.0f, -31.9f, 6.1f, 6.7f}},
-      {{0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f}, {0.239485f, 0.346580f, 0.453676f, 0.560772f}},
-  };
-  for (const Case& c : cases) {
-    auto q = world::QuaternionSlerp(c.a, c.b, 0.3f);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(q[i], c.expected[i], 1e-4f * std::max(1.0f, std::fabs(c.expected[i])));
-  }
-}
-
 TEST_F(ModelAnimationTest, KeyPairAndFraction) {
   struct Case { int32_t length; float clock; float position; const char* what; };
   const Case cases[] = {
