@@ -327,31 +327,36 @@ display-vanishes)
   start_saver /t
   wait_window "Rillstone SS" 30 >/dev/null || fail "no test window"
   wait_drawn 350 250 20 || fail "nothing drawn in the test window"
+  start=$(date +%s%3N)
   kill -9 "${pids[0]}"
   wait_exit "$saver" 5000 || fail "the saver outlived its display"
   [ "$status" = 0 ] || fail "exit status $status after the display went away"
+  echo "display gone to exit: $(( $(date +%s%3N) - start )) ms"
   ;;
 foreign-window)
   other_window 320 240 locker
   foreign=$window
   registry="$XDG_CONFIG_HOME/glenmoor/registry.reg"
-  # Once in xscreensaver's style (hex in the environment), once in xsecurelock's (-window-id, decimal).
-  for style in env arg; do
+  # Once in xscreensaver's style (hex in the environment), once in xsecurelock's (-window-id, decimal),
+  # and once ended by SIGHUP (a closed terminal or session), which ends it as SIGTERM does.
+  for style in env arg hup; do
+    signal=TERM
     if [ $style = env ]; then
       XSCREENSAVER_WINDOW=$(printf '0x%x' "$foreign") start_saver -root
     else
       start_saver -window-id "$foreign"
     fi
+    [ $style = hup ] && signal=HUP
     wait_running 160 120 20 "$foreign" || fail "($style) the foreign window got no frames"
     [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] || fail "($style) the saver opened a window"
     before=$(stat -c %Y:%s "$registry" 2>/dev/null)
     start=$(date +%s%3N)
-    kill -TERM "$saver"
-    wait_exit "$saver" 2000 || fail "($style) SIGTERM did not end the saver"
+    kill -$signal "$saver"
+    wait_exit "$saver" 2000 || fail "($style) SIG$signal did not end the saver"
     took=$(( $(date +%s%3N) - start ))
     [ "$status" = 0 ] || fail "($style) exit status $status"
     [ "$(stat -c %Y:%s "$registry" 2>/dev/null)" = "$before" ] || fail "($style) the registry file changed"
-    echo "($style) SIGTERM to exit: ${took} ms"
+    echo "($style) SIG$signal to exit: ${took} ms"
     ls "${TMPDIR:-/tmp}" | grep -q "^glenmoor-.*-$saver" && fail "($style) a temporary file was left"
   done
   ;;
