@@ -201,10 +201,12 @@ gfx::HResult SceneApp::SetupDeviceState(gfx::Device* d) {
   }
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
   d->SetRenderState(RenderState::Lighting, gfx::kFalse);
-  // The sky is drawn lit before a frame sets any ambient light of its own, so it shows whatever
-  // ambient the previous frame left, and every frame leaves white. The first frame after the set-up
-  // must start from the same, or its sky comes out dim and yellow.
+  // A frame draws the sky and the sun before it sets an ambient light or stage 0's alpha of its own,
+  // so they show what the previous frame left: white ambient light and alpha = texture x diffuse.
+  // The first frame after the set-up must start from the same, or its sky comes out dim and yellow
+  // and the sun's glow a solid white square.
   d->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);
+  StageAlpha(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
   return gfx::S_OK;
 }
 

@@ -64,6 +64,8 @@ class Overlays : public ::testing::Test {
 
 TEST_F(Overlays, LoadingScreenIsDrawnAndPresentedTwice) {
   ASSERT_NO_FATAL_FAILURE(Make(kLoadingWidth, kLoadingHeight));
+  uint32_t alphaArg1Before = 0;
+  device->GetTextureStageState(0, gfx::TextureStageState::AlphaArg1, &alphaArg1Before);
   ASSERT_EQ(app->ShowLoadingScreen(device), 0);
   // Two presents from the reset point: the frame loop starts on an even count.
   EXPECT_EQ(app->presentParity, 1);
@@ -72,7 +74,7 @@ TEST_F(Overlays, LoadingScreenIsDrawnAndPresentedTwice) {
   // The states it changed are given back.
   uint32_t alphaArg1 = 0;
   device->GetTextureStageState(0, gfx::TextureStageState::AlphaArg1, &alphaArg1);
-  EXPECT_EQ(alphaArg1, gfx::TextureArg::Diffuse);
+  EXPECT_EQ(alphaArg1, alphaArg1Before);
   EXPECT_TRUE(testsupport::MatchesGolden(testsupport::ReadPresented(device), "app/loading_screen",
                                          {.channel = 2, .pixels = 20}));
 }

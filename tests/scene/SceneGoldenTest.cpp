@@ -7,6 +7,7 @@
 // (GLENMOOR_UPDATE_GOLDENS=1, which also writes the fingerprint) and look at each before committing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "scene/SceneApp.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/HeadlessDevice.h"
+#include "world/Frustum.h"
+#include "world/VectorMath.h"
 
 namespace {
 
@@ -100,24 +103,47 @@ TEST_F(SceneGolden, ThreeCameraPositions) {
 }
 
 TEST_F(SceneGolden, FirstFrameLooksLikeTheNext) {
-  // Nothing moves between the two draws, so the first frame after loading must match the second:
-  // it may not inherit states that only a drawn frame sets (such as the sky's ambient light).
-  Advance(1);
-  ASSERT_EQ(app->RenderFrame(device), 0);
-  const testsupport::Image first = testsupport::ReadBack(device);
-  ASSERT_EQ(app->RenderFrame(device), 0);
-  const testsupport::Image second = testsupport::ReadBack(device);
-  ASSERT_EQ(first.rgba.size(), second.rgba.size());
-  size_t differing = 0;
-  for (size_t i = 0; i + 3 < first.rgba.size(); i += 4) {
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(int(first.rgba[i + c]) - int(second.rgba[i + c])) > 4) {
-        ++differing;
-        break;
+  // Nothing moves between two draws, so the first frame after loading must match the second: it may
+  // not inherit states that only a drawn frame sets (the sky's ambient light, the sun's alpha). Both
+  // the first shot's own view and a view into the sun, where the sun and its shafts are drawn.
+  struct View { const char* name; bool intoTheSun; };
+  for (const View& v : {View{"the first shot", false}, View{"into the sun", true}}) {
+    TearDown();
+    SetUp();
+    Advance(1);
+    if (v.intoTheSun) {
+      // From above the valley's middle toward the sun (yaw 225, pitch 20).
+      const float yaw = 225 * world::kRadiansPerDegree, pitch = 20 * world::kRadiansPerDegree;
+      const world::Vector3 eye{0, app->terrain.GetTerrainHeight(0, 0, 0) + 300, 0};
+      const world::Vector3 dir{std::cos(pitch) * std::cos(yaw), std::sin(pitch), std::cos(pitch) * std::sin(yaw)};
+      world::Matrix view, projection;
+      ASSERT_TRUE(world::LookAtMatrix(eye, eye + dir, {0, 1, 0}, &view));
+      device->SetTransform(gfx::TransformState::View, &view);
+      device->GetTransform(gfx::TransformState::Projection, &projection);
+      app->frustum = world::ComputeFrustum(view, projection);
+      app->director.cameraYaw = 225;
+      app->director.cameraPitch = 20;
+    }
+    ASSERT_EQ(app->RenderFrame(device), 0);
+    const testsupport::Image first = testsupport::ReadBack(device);
+    ASSERT_EQ(app->RenderFrame(device), 0);
+    const testsupport::Image second = testsupport::ReadBack(device);
+    if (v.intoTheSun) {
+      EXPECT_TRUE(app->sunVisible);
+    }
+    ASSERT_EQ(first.rgba.size(), second.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < first.rgba.size(); i += 4) {
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(first.rgba[i + c]) - int(second.rgba[i + c])) > 4) {
+          ++differing;
+          break;
+        }
       }
     }
+    EXPECT_LT(differing, first.rgba.size() / 4 / 200) << "pixels that differ between the first two frames of "
+                                                      << v.name;
   }
-  EXPECT_LT(differing, first.rgba.size() / 4 / 200) << "pixels that differ between the first two frames";
 }
 
 }  // namespace

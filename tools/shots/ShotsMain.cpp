@@ -209,9 +209,6 @@ int View(Stage& stage, const Options& o) {
   app.director.cameraYaw = o.yaw;
   app.director.cameraPitch = o.pitch;
   app.transition.alpha = 0;
-  // The first frame drawn with the sun in view shows a white block where the light shafts go (the
-  // sun mask is not in place yet on its first use); the second is the one a viewer would see.
-  stage.Draw();
   return Save(stage.Draw(), o.dir + "/view.png") ? 0 : 1;
 }
 
