@@ -1,5 +1,7 @@
 #include "app/main/MediaFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,16 @@ std::string Printable(std::string_view name) {
 }  // namespace
 
 bool MediaFile::Load(const std::string& path, std::string* error) {
+  // Opening a FIFO or a device would wait on it, maybe for ever, before the program has even started.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = "not a regular file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = std::strerror(errno);

@@ -81,6 +81,10 @@ DISPLAY=:0 expect 2 1 --media "$work/flipped.rar" /s
 grep -q "$work/flipped.rar: damaged archive" <<<"$err" || fail "damaged --media file: $err"
 DISPLAY=:0 expect 2 1 --media /etc/hostname /s
 grep -q "not a RAR archive" <<<"$err" || fail "--media of a text file: $err"
+# A FIFO is refused at once, not waited on (run gives up after 60 s).
+mkfifo "$work/fifo.rar"
+DISPLAY=:0 expect 2 1 --media "$work/fifo.rar" /s
+grep -q "$work/fifo.rar: not a regular file" <<<"$err" || fail "--media of a FIFO: $err"
 
 # Without a display every mode but --render says so in one line and ends with status 1.
 for mode in /s /t -root /c "/p 77" ""; do
