@@ -10,11 +10,10 @@ namespace gfx {
 namespace {
 
 using testing::DrawTest;
+using testing::kLitFvf;
+using testing::kRhwFvf;
 using testing::LitVertex;
 using testing::RhwVertex;
-
-constexpr uint32_t kRhwFvf = Fvf::XyzRhw | Fvf::Diffuse | Fvf::Tex1;
-constexpr uint32_t kLitFvf = Fvf::Xyz | Fvf::Normal | Fvf::Diffuse | Fvf::Tex1;
 
 TEST_F(DrawTest, PreTransformedQuadCoversExactlyItsPixels) {
   RhwVertex q[4];
@@ -95,7 +94,6 @@ namespace {
 using testing::DrawTest;
 using testing::RhwVertex;
 
-constexpr uint32_t kScreenFvf = Fvf::XyzRhw | Fvf::Diffuse | Fvf::Tex1;
 
 Texture* MakeTexture(Device* device, uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, uint32_t levels) {
   Texture* t = nullptr;
@@ -175,14 +173,14 @@ TEST_F(DrawTest, MipChainAveragesAMinifiedChecker) {
 
   RhwVertex q[4];
   Quad(q, 8, 8, 12, 12, 0xFFFFFFFF);
-  VertexBuffer* vb = Buffer(q, kScreenFvf);
+  VertexBuffer* vb = Buffer(q, kRhwFvf);
   ASSERT_EQ(device->BeginScene(), S_OK);
   device->Clear(0, nullptr, Clear::Target | Clear::ZBuffer, 0xFFFF0000, 1.0f, 0);
   device->SetTexture(0, t);
   device->SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Diffuse);
   device->SetTextureStageState(0, TextureStageState::MinFilter, TextureFilter::Linear);
   device->SetTextureStageState(0, TextureStageState::MipFilter, TextureFilter::Linear);
-  device->SetVertexShader(kScreenFvf);
+  device->SetVertexShader(kRhwFvf);
   device->SetStreamSource(0, vb, sizeof(RhwVertex));
   device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
   device->EndScene();
@@ -207,7 +205,7 @@ TEST_F(DrawTest, LinearFogBlendsTowardsTheFogColourWithDepth) {
       {-20, 20, 5, 0, 0, -1, 0xFF0000FF, 0, 0},
       {20, -20, 5, 0, 0, -1, 0xFF0000FF, 0, 0},
   };
-  VertexBuffer* vb = Buffer(tri, Fvf::Xyz | Fvf::Normal | Fvf::Diffuse | Fvf::Tex1);
+  VertexBuffer* vb = Buffer(tri, kLitFvf);
   Matrix proj;
   proj._34 = 1;
   proj._44 = 0;
@@ -227,7 +225,7 @@ TEST_F(DrawTest, LinearFogBlendsTowardsTheFogColourWithDepth) {
   device->SetRenderState(RenderState::FogEnd, bits(10.0f));
   ASSERT_EQ(device->BeginScene(), S_OK);
   device->Clear(0, nullptr, Clear::Target | Clear::ZBuffer, 0xFF000000, 1.0f, 0);
-  device->SetVertexShader(Fvf::Xyz | Fvf::Normal | Fvf::Diffuse | Fvf::Tex1);
+  device->SetVertexShader(kLitFvf);
   device->SetStreamSource(0, vb, sizeof(testing::LitVertex));
   device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
   device->EndScene();

@@ -14,11 +14,11 @@ namespace gfx {
 namespace {
 
 using testing::DrawTest;
+using testing::kLitFvf;
+using testing::kRhwFvf;
 using testing::LitVertex;
 using testing::RhwVertex;
 
-constexpr uint32_t kRhwFvf = Fvf::XyzRhw | Fvf::Diffuse | Fvf::Tex1;
-constexpr uint32_t kLitFvf = Fvf::Xyz | Fvf::Normal | Fvf::Diffuse | Fvf::Tex1;
 constexpr testsupport::Tolerance kTight{.channel = 2, .pixels = 8};
 
 // Left-handed perspective with the given vertical field of view, as the scene builds its own.

@@ -7,7 +7,7 @@ namespace {
 using testing::DrawTest;
 using testing::RhwVertex;
 
-constexpr uint32_t kFvf = Fvf::XyzRhw | Fvf::Diffuse | Fvf::Tex1;
+using testing::kRhwFvf;
 
 class StateTest : public DrawTest {
  protected:
@@ -16,11 +16,11 @@ class StateTest : public DrawTest {
     RhwVertex b[4], f[4];
     Quad(b, 0, 0, 64, 64, back);
     Quad(f, 0, 0, 64, 64, front);
-    VertexBuffer* vb = Buffer(b, kFvf);
-    VertexBuffer* vf = Buffer(f, kFvf);
+    VertexBuffer* vb = Buffer(b, kRhwFvf);
+    VertexBuffer* vf = Buffer(f, kRhwFvf);
     device->BeginScene();
     device->Clear(0, nullptr, Clear::Target | Clear::ZBuffer, 0xFF000000, 1.0f, 0);
-    device->SetVertexShader(kFvf);
+    device->SetVertexShader(kRhwFvf);
     device->SetRenderState(RenderState::Lighting, kFalse);
     // Stage 0 without a texture passes the diffuse colour and alpha through.
     const uint32_t blend = Get(RenderState::AlphaBlendEnable), test = Get(RenderState::AlphaTestEnable);
@@ -106,8 +106,8 @@ TEST_F(StateTest, CullingFollowsOnScreenWinding) {
                                   {4, 60, 0.5f, 1, 0xFFFF0000, 0, 0}};
   const RhwVertex counter[3] = {{4, 4, 0.5f, 1, 0xFF00FF00, 0, 0}, {4, 60, 0.5f, 1, 0xFF00FF00, 0, 0},
                                 {60, 4, 0.5f, 1, 0xFF00FF00, 0, 0}};
-  VertexBuffer* cw = Buffer(clockwise, kFvf);
-  VertexBuffer* ccw = Buffer(counter, kFvf);
+  VertexBuffer* cw = Buffer(clockwise, kRhwFvf);
+  VertexBuffer* ccw = Buffer(counter, kRhwFvf);
   struct Case { uint32_t mode; bool cwDrawn, ccwDrawn; };
   const Case cases[] = {{Cull::Ccw, true, false}, {Cull::Cw, false, true}, {Cull::None, true, true}};
   for (const Case& c : cases) {
@@ -115,7 +115,7 @@ TEST_F(StateTest, CullingFollowsOnScreenWinding) {
     for (int which = 0; which < 2; ++which) {
       device->BeginScene();
       device->Clear(0, nullptr, Clear::Target | Clear::ZBuffer, 0xFF000000, 1.0f, 0);
-      device->SetVertexShader(kFvf);
+      device->SetVertexShader(kRhwFvf);
       device->SetRenderState(RenderState::Lighting, kFalse);
       device->SetStreamSource(0, which ? ccw : cw, sizeof(RhwVertex));
       device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
@@ -133,13 +133,13 @@ TEST_F(StateTest, DepthTestAndWritesWithLessEqual) {
   Quad(nearQuad, 0, 0, 64, 64, 0xFFFF0000, 0.3f);
   Quad(farQuad, 0, 0, 64, 64, 0xFF00FF00, 0.6f);
   Quad(sameQuad, 0, 0, 64, 64, 0xFF0000FF, 0.3f);
-  VertexBuffer* n = Buffer(nearQuad, kFvf);
-  VertexBuffer* f = Buffer(farQuad, kFvf);
-  VertexBuffer* s = Buffer(sameQuad, kFvf);
+  VertexBuffer* n = Buffer(nearQuad, kRhwFvf);
+  VertexBuffer* f = Buffer(farQuad, kRhwFvf);
+  VertexBuffer* s = Buffer(sameQuad, kRhwFvf);
   auto run = [&](bool writes) {
     device->BeginScene();
     device->Clear(0, nullptr, Clear::Target | Clear::ZBuffer, 0xFF000000, 1.0f, 0);
-    device->SetVertexShader(kFvf);
+    device->SetVertexShader(kRhwFvf);
     device->SetRenderState(RenderState::Lighting, kFalse);
     device->SetRenderState(RenderState::ZWriteEnable, writes ? kTrue : kFalse);
     for (VertexBuffer* vb : {n, f, s}) {
@@ -175,7 +175,7 @@ TEST_F(StateTest, ReleasedResourcesUnbindThemselves) {
   ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), S_OK);
   RhwVertex q[4];
   Quad(q, 0, 0, 64, 64, 0xFF00FF00);
-  VertexBuffer* vb = Buffer(q, kFvf);
+  VertexBuffer* vb = Buffer(q, kRhwFvf);
   device->SetTexture(0, t);
   device->SetStreamSource(0, vb, sizeof(RhwVertex));
   t->Release();
@@ -184,7 +184,7 @@ TEST_F(StateTest, ReleasedResourcesUnbindThemselves) {
   device->GetTexture(0, &bound);
   EXPECT_EQ(bound, nullptr);
   device->BeginScene();
-  device->SetVertexShader(kFvf);
+  device->SetVertexShader(kRhwFvf);
   // No stream any more: nothing is drawn, nothing is read from freed memory.
   EXPECT_EQ(device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), D3DERR_INVALIDCALL);
   device->EndScene();

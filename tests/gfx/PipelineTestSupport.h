@@ -18,14 +18,16 @@ struct RhwVertex {
   Color color;
   float u, v;
 };
-static_assert(sizeof(RhwVertex) == 28);
+constexpr uint32_t kRhwFvf = Fvf::XyzRhw | Fvf::Diffuse | Fvf::Tex1;
+static_assert(sizeof(RhwVertex) == FvfVertexSize(kRhwFvf));
 
 struct LitVertex {
   float x, y, z, nx, ny, nz;
   Color color;
   float u, v;
 };
-static_assert(sizeof(LitVertex) == 36);
+constexpr uint32_t kLitFvf = Fvf::Xyz | Fvf::Normal | Fvf::Diffuse | Fvf::Tex1;
+static_assert(sizeof(LitVertex) == FvfVertexSize(kLitFvf));
 
 class DrawTest : public ::testing::Test {
  protected:
