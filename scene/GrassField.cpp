@@ -138,23 +138,10 @@ void GrassField::BuildGrass(gfx::Device* device, const world::Terrain& terrain, 
 
 void GrassField::DrawGrass(gfx::Device* d, const world::FrustumPlanes& frustum, float shaderTime) {
   cellsDrawn = 0;
-  const float constants[][4] = {
-      {0, 0.5f, 1, 2},                                            // c0
-      {shaderTime, 0, 0, 0},                                      // c1
-      {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557f},   // c8: sine series
-      {1.07f, 0, 0, 0},                                           // c10
-      {4, 4, 0, 2.5f},                                            // c11
-      {-2, -1.33f, -2.33f, -1},                                   // c12
-      {1, 2, 3, 3},                                               // c13
-      {-0.006f, -0.012f, 0.024f, 0.048f},                         // c14
-      {-0.003f, -0.006f, -0.012f, -0.048f},                       // c15
-      {0.105f, 0.21f, 0.245f, 0.35f},                             // c16
-      {4, kPi / 2, kPi, 2 * kPi},                                 // c17
-      {0.35f, 0.1f, 0.1f, 0.03f},                                 // c18
-      {0.6f, 0.7f, 0.2f, 0},                                      // c19
-  };
-  const uint32_t registers[] = {0, 1, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-  for (size_t i = 0; i < std::size(registers); ++i) d->SetVertexShaderConstant(registers[i], constants[i], 1);
+  const float c0[4] = {0, 0.5f, 1, 2}, c1[4] = {shaderTime, 0, 0, 0};
+  d->SetVertexShaderConstant(0, c0, 1);
+  d->SetVertexShaderConstant(1, c1, 1);
+  for (const ShaderConstant& c : kGrassConstants) d->SetVertexShaderConstant(c.reg, c.value.data(), 1);
 
   gfx::Matrix scale, view, projection, worldView, all, transposed;
   gfx::MatrixScaling(&scale, 1 / kStoredScale, 1 / kStoredScale, 1 / kStoredScale);

@@ -19,6 +19,7 @@
 
 #include "gfx/ShaderDeclaration.h"
 #include "media/VertexFormats.h"
+#include "scene/ShaderConstant.h"
 #include "world/Frustum.h"
 #include "world/MathTypes.h"
 
@@ -48,6 +49,21 @@ inline constexpr uint32_t kGrassDeclaration[] = {
 struct GrassPatch {
   float x = 0, y = 0, z = 0;
   int bladeCount = 0;
+};
+
+// The grass shader's own constants; c0, c1 (time) and the transform c4-c7 come with the draw.
+inline constexpr ShaderConstant kGrassConstants[] = {
+    {8, {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557f}},  // sine series
+    {10, {1.07f, 0, 0, 0}},
+    {11, {4, 4, 0, 2.5f}},
+    {12, {-2, -1.33f, -2.33f, -1}},
+    {13, {1, 2, 3, 3}},
+    {14, {-0.006f, -0.012f, 0.024f, 0.048f}},
+    {15, {-0.003f, -0.006f, -0.012f, -0.048f}},
+    {16, {0.105f, 0.21f, 0.245f, 0.35f}},
+    {17, {4, 3.1415927f / 2, 3.1415927f, 2 * 3.1415927f}},
+    {18, {0.35f, 0.1f, 0.1f, 0.03f}},
+    {19, {0.6f, 0.7f, 0.2f, 0}},
 };
 
 struct GrassVertex {

@@ -158,14 +158,7 @@ void River::Draw(gfx::Device* device) {
   device->SetTextureStageState(0, TextureStageState::AlphaArg1, gfx::TextureArg::Texture);
   device->SetTextureStageState(0, TextureStageState::AlphaArg2, gfx::TextureArg::Diffuse);
 
-  const float cosine[4] = {1.0f, -0.5f, 0.041f, -0.001388f};
-  const float circle[4] = {3.1415927f, 0.15915494f, 6.2831855f, 10.05f};
-  const float frequency[4] = {5, 1, 2, 0.75f};
-  const float height[4] = {0.25f, 0.25f, 7, 0.75f};
-  device->SetVertexShaderConstant(20, cosine, 1);
-  device->SetVertexShaderConstant(21, circle, 1);
-  device->SetVertexShaderConstant(22, frequency, 1);
-  device->SetVertexShaderConstant(23, height, 1);
+  for (const ShaderConstant& c : kRiverConstants) device->SetVertexShaderConstant(c.reg, c.value.data(), 1);
 
   if (shader != 0) {
     for (int i = 0; i < pathCount; ++i) {

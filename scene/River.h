@@ -17,6 +17,7 @@
 
 #include "gfx/ShaderDeclaration.h"
 #include "media/VertexFormats.h"
+#include "scene/ShaderConstant.h"
 #include "world/MathTypes.h"
 
 namespace gfx {
@@ -39,6 +40,15 @@ inline constexpr uint32_t kRiverDeclaration[] = {
     gfx::DeclarationRegister(5, gfx::VertexElementType::Color),
     gfx::DeclarationRegister(7, gfx::VertexElementType::Float2),
     gfx::kDeclarationEnd,
+};
+
+// The river shader's own constants: a cosine series, the circle, the two waves' frequencies and
+// heights. c0, c1 (time) and the transform c4-c7 are the world pass's.
+inline constexpr ShaderConstant kRiverConstants[] = {
+    {20, {1.0f, -0.5f, 0.041f, -0.001388f}},
+    {21, {3.1415927f, 0.15915494f, 6.2831855f, 10.05f}},
+    {22, {5, 1, 2, 0.75f}},
+    {23, {0.25f, 0.25f, 7, 0.75f}},
 };
 
 struct RiverPoint {

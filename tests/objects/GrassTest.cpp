@@ -148,17 +148,7 @@ TEST_F(ShippedGrass, ShaderKeepsTheFeetAndSwaysTheTips) {
   k.c[5] = {0, 1, 0, 0};
   k.c[6] = {0, 0, 1, 0};
   k.c[7] = {0, 0, 0, 1};
-  k.c[8] = {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557f};
-  k.c[10] = {1.07f, 0, 0, 0};
-  k.c[11] = {4, 4, 0, 2.5f};
-  k.c[12] = {-2, -1.33f, -2.33f, -1};
-  k.c[13] = {1, 2, 3, 3};
-  k.c[14] = {-0.006f, -0.012f, 0.024f, 0.048f};
-  k.c[15] = {-0.003f, -0.006f, -0.012f, -0.048f};
-  k.c[16] = {0.105f, 0.21f, 0.245f, 0.35f};
-  k.c[17] = {4, 1.5707964f, 3.1415927f, 6.2831855f};
-  k.c[18] = {0.35f, 0.1f, 0.1f, 0.03f};
-  k.c[19] = {0.6f, 0.7f, 0.2f, 0};
+  for (const scene::ShaderConstant& c : scene::kGrassConstants) k.c[c.reg] = c.value;
 
   GrassVertex blade[12];
   GrassField::WriteBlade({120, 30, -340}, 2, blade);

@@ -245,10 +245,7 @@ TEST_F(ShippedRiver, ShaderMovesTheWaterOnlyInY) {
   k.c[5] = {0, 1, 0, 0};
   k.c[6] = {0, 0, 1, 0};
   k.c[7] = {0, 0, 0, 1};
-  k.c[20] = {1.0f, -0.5f, 0.041f, -0.001388f};
-  k.c[21] = {3.1415927f, 0.15915494f, 6.2831855f, 10.05f};
-  k.c[22] = {5, 1, 2, 0.75f};
-  k.c[23] = {0.25f, 0.25f, 7, 0.75f};
+  for (const scene::ShaderConstant& c : scene::kRiverConstants) k.c[c.reg] = c.value;
   float largest = 0;
   for (float t : {0.0f, 0.37f, 12.5f}) {
     k.c[1] = {t, 0, 0, 0};

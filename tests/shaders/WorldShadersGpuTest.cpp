@@ -10,6 +10,8 @@
 #include "gfx/ShaderAssembler.h"
 #include "gfx/ShaderInterpreter.h"
 #include "gfx/ShaderTranslator.h"
+#include "scene/GrassField.h"
+#include "scene/River.h"
 #include "tools/worldgen/Shaders.h"
 
 namespace gfx {
@@ -24,23 +26,8 @@ ShaderConstants SceneConstants(float time) {
   k.c[5] = {0, 1.2f, 0.1f, -40};
   k.c[6] = {0.1f, 0, 1.0f, 25};
   k.c[7] = {0.1f, 0, 1.0f, 26};
-  // Grass.
-  k.c[8] = {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557f};
-  k.c[10] = {1.07f, 0, 0, 0};
-  k.c[11] = {4, 4, 0, 2.5f};
-  k.c[12] = {-2, -1.33f, -2.33f, -1};
-  k.c[13] = {1, 2, 3, 3};
-  k.c[14] = {-0.006f, -0.012f, 0.024f, 0.048f};
-  k.c[15] = {-0.003f, -0.006f, -0.012f, -0.048f};
-  k.c[16] = {0.105f, 0.21f, 0.245f, 0.35f};
-  k.c[17] = {4, 1.5707964f, 3.1415927f, 6.2831855f};
-  k.c[18] = {0.35f, 0.1f, 0.1f, 0.03f};
-  k.c[19] = {0.6f, 0.7f, 0.2f, 0};
-  // River.
-  k.c[20] = {1.0f, -0.5f, 0.041f, -0.001388f};
-  k.c[21] = {3.1415927f, 0.15915494f, 6.2831855f, 10.05f};
-  k.c[22] = {5, 1, 2, 0.75f};
-  k.c[23] = {0.25f, 0.25f, 7, 0.75f};
+  for (const scene::ShaderConstant& c : scene::kGrassConstants) k.c[c.reg] = c.value;
+  for (const scene::ShaderConstant& c : scene::kRiverConstants) k.c[c.reg] = c.value;
   return k;
 }
 

@@ -5,6 +5,8 @@
 
 #include "gfx/ShaderAssembler.h"
 #include "gfx/ShaderInterpreter.h"
+#include "scene/GrassField.h"
+#include "scene/River.h"
 #include "tests/worldgen/WorldFixture.h"
 
 namespace worldgen_test {
@@ -50,10 +52,7 @@ TEST(ShaderTexts, RiverRaisesTwoWavesAndSlidesTheTexture) {
   } cases[] = {{0, 0, 0}, {0.3f, 1, 0.25f}, {2.75f, 0, 1.6f}, {11.2f, 1, 37.5f}, {0.5f, 0.5f, 3141.0f}};
   for (const auto& c : cases) {
     gfx::ShaderConstants k = Common(c.t);
-    k.c[20] = {1.0f, -0.5f, 0.041f, -0.001388f};
-    k.c[21] = {3.1415927f, 0.15915494f, 6.2831855f, 10.05f};
-    k.c[22] = {5, 1, 2, 0.75f};
-    k.c[23] = {0.25f, 0.25f, 7, 0.75f};
+    for (const scene::ShaderConstant& r : scene::kRiverConstants) k.c[r.reg] = r.value;
     gfx::ShaderInputs in;
     in.v[0] = {120, -4, 33, 1};
     in.v[5] = {1, 1, 1, 0.5f};
@@ -83,17 +82,7 @@ TEST(ShaderTexts, GrassBendsFromAFixedFootAndTints) {
   } cases[] = {{40, 0, 12, 1.0f, 5}, {40, 120, 12, 0.01f, 5}, {-800, 60, 300, 0.5f, 77.7f}, {1000, 90, -4, 0.01f, 2900}};
   for (const auto& c : cases) {
     gfx::ShaderConstants k = Common(c.t);
-    k.c[8] = {-0.16161616f, 0.0083333f, -0.00019841f, 0.0000027557f};
-    k.c[10] = {1.07f, 0, 0, 0};
-    k.c[11] = {4, 4, 0, 2.5f};
-    k.c[12] = {-2, -1.33f, -2.33f, -1};
-    k.c[13] = {1, 2, 3, 3};
-    k.c[14] = {-0.006f, -0.012f, 0.024f, 0.048f};
-    k.c[15] = {-0.003f, -0.006f, -0.012f, -0.048f};
-    k.c[16] = {0.105f, 0.21f, 0.245f, 0.35f};
-    k.c[17] = {4, 1.5707964f, 3.1415927f, 6.2831855f};
-    k.c[18] = {0.35f, 0.1f, 0.1f, 0.03f};
-    k.c[19] = {0.6f, 0.7f, 0.2f, 0};
+    for (const scene::ShaderConstant& r : scene::kGrassConstants) k.c[r.reg] = r.value;
     gfx::ShaderInputs in;
     in.v[0] = {c.x, c.y, c.z, 1};
     in.v[7] = {0.5f, c.v, 0, 1};
