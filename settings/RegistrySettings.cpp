@@ -1,5 +1,7 @@
 #include "settings/RegistrySettings.h"
 
+#include "settings/SettingsTable.h"
+
 namespace settings {
 
 uint32_t ReadDword(const platform::RegistryKey& key, std::string_view name) {
@@ -13,17 +15,13 @@ uint32_t ReadDword(const platform::RegistryKey& key, std::string_view name) {
 
 namespace {
 
-template <typename T>
-void ReadFlagInto(const platform::RegistryKey& key, std::string_view name, T* field) {
-  const uint32_t v = ReadDword(key, name);
-  if (v == 2) *field = T(1);
-  if (v == 1) *field = T(0);
-}
+// 2 is on and 1 is off; any other number says nothing (-1).
+int FlagFromDword(uint32_t v) { return v == 2 ? 1 : v == 1 ? 0 : -1; }
 
 template <typename T>
-void ReadNumber(const platform::RegistryKey& key, std::string_view name, T* field) {
-  const uint32_t v = ReadDword(key, name);
-  if (v != 0) *field = T(v);
+void ReadFlagInto(const platform::RegistryKey& key, std::string_view name, T* field) {
+  const int flag = FlagFromDword(ReadDword(key, name));
+  if (flag >= 0) *field = T(flag);
 }
 
 }  // namespace
@@ -43,40 +41,27 @@ void WriteFlag(platform::RegistryKey& key, std::string_view name, bool on) { key
 void ReadSettingsFromRegistry(SaverSettings& s, const std::string& registryFile) {
   platform::RegistryKey key;
   if (key.Create(registryFile, kSettingsKey, platform::RegAccess::Read) != platform::kRegSuccess) return;
-  ReadFlag(key, "ShowFPS", &s.ShowFPS);
-  ReadFlag(key, "DigClock_24H", &s.DigClock_24H);
-  const uint32_t gamma = ReadDword(key, "GmCntrl");
-  if (gamma != 0) s.GammControl = uint8_t(gamma & 0xFF);
-  ReadFlag(key, "ShowTime", &s.ShowTime);
-  ReadFlag(key, "ExitOnMouseMove", &s.ExitOnMouseMove);
-  ReadFlag(key, "SFX", &s.SFX);
-  ReadFlag(key, "Music", &s.Music);
-  ReadNumber(key, "MusicVolume", &s.MusicVolume);
-  ReadFlag(key, "UseDesktopSettings", &s.UseDesktopSettings);
-  ReadNumber(key, "Height", &s.Height);
-  ReadNumber(key, "Width", &s.Width);
-  ReadNumber(key, "BitCount", &s.BitCount);
-  ReadNumber(key, "FSAA", &s.FSAA);
-  ReadNumber(key, "FrameRateCap", &s.FrameRateCap);
+  // The key is a snapshot and a query changes nothing, so the order of the reads is free.
+  for (const SettingRow& row : kSettingsTable) {
+    const uint32_t v = ReadDword(key, row.registryName);
+    if (row.encoding == Encoding::Flag) {
+      const int flag = FlagFromDword(v);
+      if (flag >= 0) row.Set(s, uint32_t(flag));
+    } else if (v != 0) {
+      row.Set(s, v);
+    }
+  }
   key.Close();
 }
 
 platform::RegistryStatus WriteSettingsToRegistry(const SaverSettings& s, const std::string& registryFile) {
   platform::RegistryKey key;
   if (key.Create(registryFile, kSettingsKey, platform::RegAccess::Write) != platform::kRegSuccess) return key.status();
-  WriteFlag(key, "ShowFPS", s.ShowFPS != 0);
-  WriteFlag(key, "DigClock_24H", s.DigClock_24H != 0);
-  WriteFlag(key, "ShowTime", s.ShowTime != 0);
-  WriteFlag(key, "ExitOnMouseMove", s.ExitOnMouseMove != 0);
-  WriteFlag(key, "SFX", s.SFX != 0);
-  WriteFlag(key, "Music", s.Music != 0);
-  WriteFlag(key, "UseDesktopSettings", s.UseDesktopSettings != 0);
-  key.SetDword("GmCntrl", uint32_t(s.GammControl));
-  key.SetDword("Height", uint32_t(s.Height));
-  key.SetDword("Width", uint32_t(s.Width));
-  key.SetDword("BitCount", uint32_t(s.BitCount));
-  key.SetDword("FSAA", uint32_t(s.FSAA));
-  key.SetDword("MusicVolume", uint32_t(s.MusicVolume));
+  for (const SettingRow& row : kSettingsTable) {
+    if (!row.written()) continue;
+    if (row.encoding == Encoding::Flag) WriteFlag(key, row.registryName, row.Get(s) != 0);
+    else key.SetDword(row.registryName, uint32_t(row.Get(s)));
+  }
   key.Flush();
   platform::RegistryStatus status = key.status();
   key.Close();

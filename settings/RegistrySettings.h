@@ -1,4 +1,4 @@
-// RegistrySettings: the user's settings over the registry store, field by field.
+// RegistrySettings: the user's settings over the registry store, one value per row of SettingsTable.h.
 //
 // Key "Software\Bracken Studio\Glenmoor 3D Screensaver" of the current user, DWORD values. Flags are
 // stored as 2 (on) and 1 (off) and read only from those two numbers; numbers replace a field only

@@ -3,6 +3,7 @@
 // DefaultSettings is filled once, when the application object is constructed (DefaultSettings.h),
 // and never changed afterwards; the application's own `settings` starts as a copy of it. The
 // built-in values below hold only until then, and stay for a key the defaults resource lacks.
+// Each field has its row in SettingsTable.h, which says how the defaults text and the registry hold it.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "settings/SettingsTable.h"
 
 namespace settings {
 
@@ -106,38 +107,22 @@ void LoadDefaultSettings() {
 
 void ApplyNamedDefaults() {
   const SettingsDefaults& d = Defaults();
-  SaverSettings& s = DefaultSettings;
   bool found = false;
-  int32_t v = 0;
-  // Each key in this order (the order the not-found boxes appear in); a missing key keeps its value.
-  v = d.GetInt("UseMoreGrass", &found);
-  if (found) UseMoreGrassDefault = v != 0;
-  v = d.GetInt("DigClock_24H", &found);
-  if (found) s.DigClock_24H = v != 0;
-  v = d.GetInt("ExitOnMouseMove", &found);
-  if (found) s.ExitOnMouseMove = v;
-  v = d.GetInt("FSAA", &found);
-  if (found) s.FSAA = v;
-  v = d.GetInt("GammControl", &found);
-  if (found) s.GammControl = uint8_t(v & 0xFF);
-  v = d.GetInt("MBitCount", &found);
-  if (found) s.BitCount = v;
-  v = d.GetInt("MH", &found);
-  if (found) s.Height = v;
-  v = d.GetInt("MW", &found);
-  if (found) s.Width = v;
-  v = d.GetInt("Music", &found);
-  if (found) s.Music = v;
-  v = d.GetInt("SFX", &found);
-  if (found) s.SFX = v;
-  v = d.GetInt("MusicVolume", &found);
-  if (found) s.MusicVolume = v;
-  v = d.GetInt("ShowFPS", &found);
-  if (found) s.ShowFPS = v;
-  v = d.GetInt("ShowTime", &found);
-  if (found) s.ShowTime = v;
-  v = d.GetInt("UseDktpSet", &found);
-  if (found) s.UseDesktopSettings = v;
+  const int32_t grass = d.GetInt("UseMoreGrass", &found);
+  if (found) UseMoreGrassDefault = grass != 0;
+  // The record's keys in their turns (the order the not-found boxes appear in); a missing key keeps
+  // its value.
+  for (int turn = 0;; ++turn) {
+    const SettingRow* row = nullptr;
+    for (const SettingRow& r : kSettingsTable) {
+      if (r.defaultsTurn == turn) row = &r;
+    }
+    if (row == nullptr) break;
+    const int32_t v = d.GetInt(row->defaultsKey, &found);
+    if (!found) continue;
+    const bool byteFlag = row->narrow != nullptr && row->encoding == Encoding::Flag;
+    row->Set(DefaultSettings, byteFlag ? uint32_t(v != 0) : uint32_t(v));
+  }
 }
 
 }  // namespace settings
