@@ -1,6 +1,6 @@
 // Device: the one drawing device of a window, shaped like the Direct3D 8 device the scene code was
 // designed for (frame, state, transforms, lights and material, render targets, buffers, vertex
-// shaders, draws, gamma) plus two operations of our own for tests and screenshots.
+// shaders, draws, gamma) plus a few operations of our own for tests, screenshots and measurements.
 //
 // Made by Direct3D::CreateDevice (gfx/Direct3D.h) and released by its owner. Call order per frame:
 // TestCooperativeLevel, BeginScene, Clear and draws, EndScene, Present. Draws outside
@@ -146,6 +146,9 @@ class Device : public Unknown {
                                 uint32_t* height) = 0;
   // Makes TestCooperativeLevel report a loss, as if the window had been minimised and restored.
   virtual void ForceDeviceLoss() = 0;
+  // Returns once everything submitted so far is drawn, so a measurement can put the rasteriser's
+  // work where it was asked for.
+  virtual void Finish() = 0;
 };
 
 }  // namespace gfx

@@ -228,6 +228,11 @@ HResult GlDevice::Reset(PresentParameters* params) {
 
 void GlDevice::ForceDeviceLoss() { core.lossForced = true; }
 
+void GlDevice::Finish() {
+  MakeCurrent();
+  core.gl.Finish();
+}
+
 void GlDevice::SetGammaRamp(uint32_t, const GammaRamp* ramp) {
   if (!ramp) return;
   core.gamma = *ramp;

@@ -154,6 +154,7 @@ class GlDevice final : public RefCounted<Device> {
   HResult ReadBackBuffer(uint8_t* rgba, size_t capacity, uint32_t* width, uint32_t* height) override;
   HResult ReadPresented(uint8_t* rgba, size_t capacity, uint32_t* width, uint32_t* height) override;
   void ForceDeviceLoss() override;
+  void Finish() override;
 
   // Makes the device's context current (cheap when it already is).
   void MakeCurrent();

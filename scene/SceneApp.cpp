@@ -352,7 +352,12 @@ void SceneApp::PlayAmbientEffect(const AmbientEffect& effect) {
 }
 
 void SceneApp::CutToNextShot() {
+  // The snapshot's own passes are not the frame's: it is told as one.
+  FramePassObserver* observer = passObserver;
+  passObserver = nullptr;
   CaptureTransitionFrame(device);
+  passObserver = observer;
+  PassDone(FramePass::Capture);
   transition.StartTransition();
 }
 
@@ -414,15 +419,20 @@ gfx::HResult SceneApp::RenderFrame(gfx::Device* d) {
   d->GetViewport(&viewport);
   if (sunVisible) {
     DrawSunMask(d);
+    PassDone(FramePass::SunMask);
     DrawLightShafts(d, viewport);
+    PassDone(FramePass::Shafts);
   }
   if (transition.alpha > 0) {
     d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
     transition.DrawTransition(d);
+    PassDone(FramePass::Transition);
   }
   DrawOverlays(d);
+  PassDone(FramePass::Overlays);
   d->EndScene();
   d->Present(nullptr, nullptr, nullptr, nullptr);
+  PassDone(FramePass::Present);
   return gfx::S_OK;
 }
 
@@ -435,11 +445,13 @@ void SceneApp::DrawWorld(gfx::Device* d) {
 
   // 2.
   skyBox.DrawSkyBox(d, 0);
+  PassDone(FramePass::Sky);
 
   // 3. The sun adds its glow to the sky and decides whether the shafts are drawn.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   sun.DrawSun(d, 1.0f);
   sunVisible = sun.visible;
+  PassDone(FramePass::Sun);
 
   // 4.
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
@@ -471,7 +483,9 @@ void SceneApp::DrawWorld(gfx::Device* d) {
 
   // 7.
   terrain.DrawTerrain(d);
+  PassDone(FramePass::Terrain);
   patchGrid.DrawPatches(d, frustum);
+  PassDone(FramePass::Shadow);
 
   // 8.
   d->SetTextureStageState(1, TextureStageState::TexCoordIndex, 1);
@@ -482,6 +496,7 @@ void SceneApp::DrawWorld(gfx::Device* d) {
 
   // 9.
   objectMap.DrawObjects(d, frustum);
+  PassDone(FramePass::Objects);
 
   // 10.
   d->SetRenderState(RenderState::Ambient, 0xFF4B4B4Bu);
@@ -496,11 +511,13 @@ void SceneApp::DrawWorld(gfx::Device* d) {
 
   // 11.
   river.Draw(d);
+  PassDone(FramePass::River);
 
   // 12.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   d->SetRenderState(RenderState::Lighting, gfx::kFalse);
   smoke.DrawSmoke(d, director.cameraYaw, director.cameraPitch);
+  PassDone(FramePass::Smoke);
 
   // 13.
   StageAlpha(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
@@ -513,6 +530,7 @@ void SceneApp::DrawWorld(gfx::Device* d) {
 
   // 14.
   grass.DrawGrass(d, frustum, timers.shaderTime);
+  PassDone(FramePass::Grass);
 
   // 15.
   d->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);

@@ -20,6 +20,7 @@
 #include "media/ResourceBlob.h"
 #include "scene/CameraDirector.h"
 #include "scene/CutTransition.h"
+#include "scene/FramePasses.h"
 #include "scene/GrassField.h"
 #include "scene/River.h"
 #include "scene/SceneRandom.h"
@@ -106,9 +107,14 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   bool sunVisible = false;
   // The world archive, mapped once by LoadSceneData.
   media::ResourceBlob worldArchive;
+  // Hears the end of every pass (measurements only; null in a normal run).
+  FramePassObserver* passObserver = nullptr;
 
  private:
   void CutToNextShot() override;
+  void PassDone(FramePass pass) {
+    if (passObserver != nullptr) passObserver->PassDone(pass);
+  }
 };
 
 // The process's one SceneApp.

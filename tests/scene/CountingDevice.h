@@ -65,6 +65,7 @@ class CountingDevice final : public gfx::Device {
   HResult ReadBackBuffer(uint8_t* rgba, size_t capacity, uint32_t* width, uint32_t* height) override { return inner->ReadBackBuffer(rgba, capacity, width, height); }
   HResult ReadPresented(uint8_t* rgba, size_t capacity, uint32_t* width, uint32_t* height) override { return inner->ReadPresented(rgba, capacity, width, height); }
   void ForceDeviceLoss() override { inner->ForceDeviceLoss(); }
+  void Finish() override { inner->Finish(); }
 
   gfx::Device* inner;
   uint64_t draws = 0;

@@ -1,0 +1,213 @@
+// Where a scene frame's time goes, pass by pass, on a headless device with the generated world, and
+// what whole frames cost as multiples of a clear-and-present frame measured in the same run.
+//
+// Two views: the shots as the director plays them (a stepped clock, so every run sees the same
+// frames, cuts included), and the heaviest held view, into the sun through trees with the shafts on.
+// Pass times: the device is finished after every pass and the wall and main-thread CPU time since the
+// previous pass are charged to it, averaged over all frames (a pass that is not drawn in a frame
+// adds 0 to it), so the rows add up to the frame. Finishing after each pass stops the main thread's
+// work from overlapping the rasteriser's, so the sum is a little above the whole frame, which is
+// measured apart: blocks of frames drawn as the program draws them, alternating with blocks of
+// reference frames, so a change of the machine's load touches both.
+//
+//   frame_passes [--size WxH] [--frames N] [--step-ms MS] [--seed S]
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "bench/scene/SceneHarness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double SinceMs(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Rows of the table: the scene's passes, then the update (the camera, creatures, smoke).
+constexpr int kUpdateRow = scene::kFramePassCount;
+constexpr int kRows = kUpdateRow + 1;
+
+struct PassClock final : scene::FramePassObserver {
+  gfx::Device* device = nullptr;
+  Clock::time_point last;
+  double lastCpu = 0;
+  std::array<double, kRows> wall{}, cpu{};
+  int frames = 0;
+
+  void Start() {
+    device->Finish();
+    last = Clock::now();
+    lastCpu = ThreadCpuMs();
+  }
+  void Charge(int row) {
+    device->Finish();
+    const auto now = Clock::now();
+    const double c = ThreadCpuMs();
+    wall[size_t(row)] += std::chrono::duration<double, std::milli>(now - last).count();
+    cpu[size_t(row)] += c - lastCpu;
+    last = now;
+    lastCpu = c;
+  }
+  void PassDone(scene::FramePass pass) override { Charge(int(pass)); }
+};
+
+struct Whole {
+  double frameMs = 0, cpuMs = 0, referenceMs = 0;
+  double Ratio() const { return referenceMs > 0 ? frameMs / referenceMs : 0; }
+};
+
+class Run {
+ public:
+  explicit Run(scenebench::SceneHarness& h) : h_(h) {}
+
+  // One scene frame; the sun view holds its camera instead of updating it.
+  void Frame(bool sunView, uint32_t stepMs) {
+    Advance(sunView, stepMs);
+    h_.app->RenderFrame(h_.device.get());
+  }
+
+  PassClock Passes(bool sunView, int frames, uint32_t stepMs) {
+    PassClock passes;
+    passes.device = h_.device.get();
+    h_.app->passObserver = &passes;
+    for (int i = 0; i < frames; ++i) {
+      passes.Start();
+      Advance(sunView, stepMs);
+      passes.Charge(kUpdateRow);
+      h_.app->RenderFrame(h_.device.get());
+      ++passes.frames;
+    }
+    h_.app->passObserver = nullptr;
+    return passes;
+  }
+
+  // Blocks of `block` frames of each kind, alternating, `frames` scene frames in all.
+  Whole Frames(bool sunView, int frames, uint32_t stepMs, int block = 10) {
+    Whole w;
+    double sceneMs = 0, sceneCpu = 0, referenceMs = 0;
+    int scene = 0, reference = 0;
+    while (scene < frames) {
+      h_.device->Finish();
+      auto start = Clock::now();
+      double cpu = ThreadCpuMs();
+      const int n = std::min(block, frames - scene);
+      for (int i = 0; i < n; ++i) Frame(sunView, stepMs);
+      h_.device->Finish();
+      sceneMs += SinceMs(start);
+      sceneCpu += ThreadCpuMs() - cpu;
+      scene += n;
+      start = Clock::now();
+      for (int i = 0; i < n; ++i) h_.ReferenceFrame();
+      h_.device->Finish();
+      referenceMs += SinceMs(start);
+      reference += n;
+    }
+    w.frameMs = sceneMs / scene;
+    w.cpuMs = sceneCpu / scene;
+    w.referenceMs = referenceMs / reference;
+    return w;
+  }
+
+ private:
+  // The held view has no cut fading over it.
+  void Advance(bool sunView, uint32_t stepMs) {
+    if (!sunView) return h_.Update(stepMs);
+    h_.clock.Advance(stepMs);
+    h_.LookIntoTheSun();
+    h_.app->transition.alpha = 0;
+  }
+
+  scenebench::SceneHarness& h_;
+};
+
+bool ParseSize(const char* text, uint32_t* w, uint32_t* h) {
+  unsigned a = 0, b = 0;
+  if (std::sscanf(text, "%ux%u", &a, &b) != 2 || a == 0 || b == 0) return false;
+  *w = a, *h = b;
+  return true;
+}
+
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(status, line))
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t width = 1280, height = 720, seed = 1, stepMs = 100;
+  int frames = 300;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--size" && ParseSize(argv[i + 1], &width, &height)) continue;
+    if (a == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--step-ms") stepMs = uint32_t(std::max(1, std::atoi(argv[i + 1])));
+    else if (a == "--seed") seed = uint32_t(std::atoi(argv[i + 1]));
+    else {
+      std::fprintf(stderr, "usage: frame_passes [--size WxH] [--frames N] [--step-ms MS] [--seed S]\n");
+      return 2;
+    }
+  }
+  scenebench::SceneHarness h;
+  if (!h.Load("frame_passes", width, height, seed)) return 1;
+  Run run(h);
+  // One frame of each kind first: programs are made on first use, not in the measurement.
+  run.Frame(true, stepMs);
+  run.Frame(false, stepMs);
+  h.ReferenceFrame();
+
+  const PassClock shots = run.Passes(false, frames, stepMs);
+  const PassClock sun = run.Passes(true, std::max(10, frames / 5), stepMs);
+  const Whole shotsWhole = run.Frames(false, frames, stepMs);
+  const Whole sunWhole = run.Frames(true, std::max(10, frames / 5), stepMs);
+
+  double load[3] = {0, 0, 0};
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
+    std::fclose(f);
+  }
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("frame_passes %ux%u, %d shot frames %u ms apart, %d sun frames; LP_NUM_THREADS=%s; load %.2f %.2f %.2f\n",
+              width, height, shots.frames, stepMs, sun.frames, threads ? threads : "(default)", load[0], load[1],
+              load[2]);
+  std::printf("%-12s %10s %8s %8s   %10s %8s %8s\n", "pass", "shots ms", "x ref", "cpu ms", "sun ms", "x ref",
+              "cpu ms");
+  double sums[4] = {0, 0, 0, 0};
+  for (int r = 0; r < kRows; ++r) {
+    const char* name = r == kUpdateRow ? "update" : scene::kFramePassNames[size_t(r)];
+    const double a = shots.wall[size_t(r)] / shots.frames, ac = shots.cpu[size_t(r)] / shots.frames;
+    const double b = sun.wall[size_t(r)] / sun.frames, bc = sun.cpu[size_t(r)] / sun.frames;
+    sums[0] += a, sums[1] += ac, sums[2] += b, sums[3] += bc;
+    std::printf("%-12s %10.2f %8.2f %8.2f   %10.2f %8.2f %8.2f\n", name, a, a / shotsWhole.referenceMs, ac, b,
+                b / sunWhole.referenceMs, bc);
+  }
+  std::printf("%-12s %10.2f %8.2f %8.2f   %10.2f %8.2f %8.2f\n", "sum", sums[0], sums[0] / shotsWhole.referenceMs,
+              sums[1], sums[2], sums[2] / sunWhole.referenceMs, sums[3]);
+  std::printf("%-12s %10.2f %8.2f %8.2f   %10.2f %8.2f %8.2f\n", "whole frame", shotsWhole.frameMs,
+              shotsWhole.Ratio(), shotsWhole.cpuMs, sunWhole.frameMs, sunWhole.Ratio(), sunWhole.cpuMs);
+  std::printf("%-12s %10.2f %8s %8s   %10.2f\n", "reference", shotsWhole.referenceMs, "1", "", sunWhole.referenceMs);
+  std::printf("resident %ld KB (peak %ld KB)\n", StatusKb("VmRSS:"), StatusKb("VmHWM:"));
+  std::printf("shots_x_ref=%.2f sun_x_ref=%.2f shots_cpu_ms=%.2f sun_cpu_ms=%.2f reference_ms=%.3f\n",
+              shotsWhole.Ratio(), sunWhole.Ratio(), shotsWhole.cpuMs, sunWhole.cpuMs, shotsWhole.referenceMs);
+  h.Release();
+  return 0;
+}
