@@ -205,6 +205,7 @@ gfx::HResult ScreenSaverApp::StepFrame() {
     return hr;
   }
   if (gfx::Failed(hr)) return hr;
+  if (frameObserver != nullptr) frameObserver->FrameStarting(*this);
   UpdateFrame(device, elapsed);
   RenderFrame(device);
   presentParity = 1 - presentParity;

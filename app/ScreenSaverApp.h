@@ -52,10 +52,12 @@ gfx::GammaRamp GammaRampFor(uint8_t gammControl);
 
 class ScreenSaverApp;
 
-// Told after every frame that was drawn (headless rendering writes it out; tests count).
+// Told around every frame that is drawn (headless rendering writes it out; tests count; a
+// measurement times it): FrameStarting before its update, FrameDone after its present.
 class FrameObserver {
  public:
   virtual ~FrameObserver() = default;
+  virtual void FrameStarting(ScreenSaverApp&) {}
   virtual void FrameDone(ScreenSaverApp& app) = 0;
 };
 

@@ -1,7 +1,7 @@
 // CommandLine: argv turned back into the one command-line text the saver's parser reads.
 //
 // Our own options are GNU long options (--render DIR, --frames N, --size WxH, --seed S, --step-ms MS,
-// --media FILE, --live-preview, --help, --version; -h and /? ask for help too, where a Windows-style
+// --media FILE, --live-preview, --bench SECONDS, --help, --version; -h and /? ask for help too, where a Windows-style
 // parser would read a full-screen run); they are taken out first and returned as values, so the rest of argv is what a desktop or a screen
 // locker passed. That rest is joined the way a Windows command line reads: the program path first,
 // in double quotes when it holds a space, then every argument, joined by single spaces.
@@ -23,6 +23,7 @@ struct LongOptions {
   int stepMs = 0;  // --step-ms; 0 keeps the real clock
   std::string mediaFile;      // --media: a world archive read in place of the built-in one
   bool livePreview = false;   // --live-preview: the scene, not the still picture, in a /p window
+  int benchSeconds = 0;       // --bench: measure the headless scene this long (0: no measurement)
   bool help = false;
   bool version = false;
   std::string error;  // the first malformed option, if any

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/UnseenBoxes.h"
+#include "app/main/BenchRun.h"
 #include "app/main/HeadlessRender.h"
 #include "app/main/MediaFile.h"
 #include "gfx/Direct3D.h"
@@ -47,6 +48,8 @@ void PrintUsage(FILE* out) {
       "    --size WxH      the picture's size (1280x720)\n"
       "    --seed S        a fixed seed for the camera's shuffle\n"
       "    --step-ms MS    a fixed step of time between frames\n"
+      "  --bench SECONDS   draw the scene without a display for SECONDS and print what its frames cost\n"
+      "                    (with --size and --seed as for --render)\n"
       "\n"
       "Settings for this run only (the settings file is never written):\n",
       out);
@@ -116,6 +119,7 @@ uint64_t PreviewWindowNumber(const std::string& line, const std::string& program
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto processStart = glenmoor::BenchRun::Clock::now();
   settings::SettingsOverrides overrides;
   std::string switchError;
   std::vector<const char*> args = settings::TakeSettingsSwitches(argc, argv, &overrides, &switchError);
@@ -140,7 +144,8 @@ int main(int argc, char** argv) {
   }
 
   app::ScreenSaverApp& saver = scene::Application();
-  const bool headless = !options.renderDir.empty();
+  const bool bench = options.benchSeconds > 0;
+  const bool headless = !options.renderDir.empty() || bench;
   // The command line of the program path alone: no switch at all.
   const std::string program = platform::BuildCommandLine(1, args.data(), nullptr);
   // A locker that names its window in the environment but passes no switch still means "draw there".
@@ -162,10 +167,12 @@ int main(int argc, char** argv) {
     // Frames are the whole output of a headless run: it never opens an audio device.
     overrides.music = 0;
     overrides.sfx = 0;
+  }
+  if (headless && !bench) {
     std::error_code ec;
     std::filesystem::create_directories(options.renderDir, ec);
     if (ec) Fail(1, "cannot make the folder " + options.renderDir + ": " + ec.message());
-  } else {
+  } else if (!headless) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool hasX11 = x11 != nullptr && *x11 != 0, hasWayland = wayland != nullptr && *wayland != 0;
@@ -185,6 +192,7 @@ int main(int argc, char** argv) {
   saver.overrides = overrides;
 
   std::unique_ptr<glenmoor::HeadlessRender> render;
+  std::unique_ptr<glenmoor::BenchRun> benchRun;
   glenmoor::HeadlessDisplays headlessDisplays(width, height);
   platform::SdlDisplaySource sdlDisplays;
   if (headless) {
@@ -212,10 +220,16 @@ int main(int argc, char** argv) {
         Fail(2, "--size " + size(width, height) + " is larger than this device can draw (" +
                     size(caps.MaxTextureWidth, caps.MaxTextureHeight) + " at most)");
     }
-    render = std::make_unique<glenmoor::HeadlessRender>(options.renderDir, options.frames, width, height,
-                                                        options.stepMs > 0 ? &steppedClock : nullptr,
-                                                        uint32_t(options.stepMs));
-    saver.frameObserver = render.get();
+    platform::SteppedClock* stepped = options.stepMs > 0 ? &steppedClock : nullptr;
+    if (bench) {
+      benchRun = std::make_unique<glenmoor::BenchRun>(options.benchSeconds, width, height, processStart, stepped,
+                                                      uint32_t(options.stepMs));
+      saver.frameObserver = benchRun.get();
+    } else {
+      render = std::make_unique<glenmoor::HeadlessRender>(options.renderDir, options.frames, width, height, stepped,
+                                                          uint32_t(options.stepMs));
+      saver.frameObserver = render.get();
+    }
     saver.enumeration.factory = [&headlessDevice, width, height](uint32_t version) -> gfx::Direct3D* {
       if (headlessDevice == nullptr) return nullptr;
       return gfx::CreateDirect3D(version,
@@ -244,6 +258,7 @@ int main(int argc, char** argv) {
   saver.Create(nullptr);
   saver.Run();
   platform::DeleteAllTempFiles();
+  if (benchRun != nullptr) return benchRun->Report(stdout) ? 0 : 1;
   if (render != nullptr) {
     if (!render->error().empty()) std::fprintf(stderr, "glenmoor: %s\n", render->error().c_str());
     std::printf("glenmoor: wrote %d frame(s) to %s/frame-0001.png ...\n", render->written(),

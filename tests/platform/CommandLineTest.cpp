@@ -28,9 +28,9 @@ TEST(BuildCommandLine, JoinsArgumentsAndQuotesAProgramPathWithSpaces) {
 
 TEST(BuildCommandLine, TakesOutOurOptionsWithTheirValues) {
   const char* argv[] = {"glenmoor", "--render", "/tmp/f", "--frames", "12", "--size=320x240",
-                        "--seed", "7", "--step-ms", "40"};
+                        "--seed", "7", "--step-ms", "40", "--bench=15"};
   platform::LongOptions o;
-  EXPECT_EQ(platform::BuildCommandLine(10, argv, &o), "glenmoor");
+  EXPECT_EQ(platform::BuildCommandLine(11, argv, &o), "glenmoor");
   EXPECT_EQ(o.renderDir, "/tmp/f");
   EXPECT_EQ(o.frames, 12);
   EXPECT_EQ(o.width, 320);
@@ -38,6 +38,7 @@ TEST(BuildCommandLine, TakesOutOurOptionsWithTheirValues) {
   EXPECT_TRUE(o.seedGiven);
   EXPECT_EQ(o.seed, 7u);
   EXPECT_EQ(o.stepMs, 40);
+  EXPECT_EQ(o.benchSeconds, 15);
 }
 
 TEST(BuildCommandLine, MalformedOptionsAreReportedNotGuessed) {
@@ -47,6 +48,7 @@ TEST(BuildCommandLine, MalformedOptionsAreReportedNotGuessed) {
       {"glenmoor", "--frames", "99999999999999999999"},
       // The next option is no folder name.
       {"glenmoor", "--render", "--frames", "1"},
+      {"glenmoor", "--bench", "0"}, {"glenmoor", "--bench"},
   };
   for (const auto& argv : cases) {
     platform::LongOptions o;
