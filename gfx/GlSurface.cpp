@@ -8,7 +8,6 @@ GlSurface::GlSurface(GlDevice* device, Kind kind, const SurfaceDesc& desc, Textu
                      uint32_t level, GLuint renderbuffer)
     : device_(device), kind_(kind), desc_(desc), texture_(texture), level_(level),
       renderbuffer_(renderbuffer) {
-  if (texture_) texture_->AddRef();
   // A surface of its own keeps the device (and so its context) alive; the back buffer's surfaces
   // are the device's own and must not, or neither would ever be freed.
   if (OwnsDeviceReference()) device_->AddRef();
@@ -19,7 +18,6 @@ GlSurface::~GlSurface() {
     device_->MakeCurrent();
     device_->core.gl.DeleteRenderbuffers(1, &renderbuffer_);
   }
-  if (texture_) texture_->Release();
   if (OwnsDeviceReference()) device_->Release();
 }
 

@@ -2,8 +2,10 @@
 // buffer, a depth surface of its own, or one level of a texture.
 //
 // The back buffer's surfaces stand for the device's current back buffer and hold no GL names, so
-// they stay valid across a Reset. A texture level holds a reference to its texture; a depth surface
-// owns its renderbuffer. Both of those also hold a reference to the device. Made by the device core (back buffer) and by "pipeline" (the others).
+// they stay valid across a Reset. A texture level belongs to its texture, which makes it once and
+// keeps it: its references are the texture's own (AddRef and Release go to the texture), so asking
+// for a level every frame allocates nothing and a held level keeps its texture alive. A depth
+// surface owns its renderbuffer and holds a reference to the device. Made by the device core (back buffer) and by "pipeline" (the others).
 #pragma once
 
 #include <GL/glcorearb.h>
@@ -18,10 +20,17 @@ class GlSurface final : public RefCounted<Surface> {
  public:
   enum class Kind { BackBuffer, AutoDepth, DepthStencil, TextureLevel };
 
-  // texture: the owning texture of a TextureLevel surface (one reference is taken), else null.
+  // texture: the owning texture of a TextureLevel surface (which shares its count), else null.
   // renderbuffer: the GL renderbuffer a DepthStencil surface owns, else 0.
   GlSurface(GlDevice* device, Kind kind, const SurfaceDesc& desc, Texture* texture, uint32_t level,
             GLuint renderbuffer);
+
+  uint32_t AddRef() override { return kind_ == Kind::TextureLevel ? texture_->AddRef() : RefCounted::AddRef(); }
+  uint32_t Release() override { return kind_ == Kind::TextureLevel ? texture_->Release() : RefCounted::Release(); }
+  // Called by the owning texture as it goes (a level has no count of its own to end it).
+  void DestroyLevel() {
+    if (kind_ == Kind::TextureLevel) delete this;
+  }
 
   HResult GetDesc(SurfaceDesc* desc) override;
   HResult LockRect(LockedRect* locked, const Rect* rect, uint32_t flags) override;
@@ -42,7 +51,7 @@ class GlSurface final : public RefCounted<Surface> {
  private:
   ~GlSurface() override;
   bool OwnsDeviceReference() const {
-    return device_ && (kind_ == Kind::DepthStencil || kind_ == Kind::TextureLevel);
+    return device_ && kind_ == Kind::DepthStencil;
   }
 
   GlDevice* device_;

@@ -72,6 +72,8 @@ GlTexture::GlTexture(GlDevice* device, uint32_t width, uint32_t height, uint32_t
 }
 
 GlTexture::~GlTexture() {
+  for (GlSurface* level : levelSurfaces_)
+    if (level != nullptr) level->DestroyLevel();
   PipelineForget(*device_, static_cast<Texture*>(this));
   if (name_) {
     device_->MakeCurrent();
@@ -143,8 +145,11 @@ HResult GlTexture::GetSurfaceLevel(uint32_t level, Surface** surface) {
   if (!surface) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   SurfaceDesc desc;
-  if (Failed(GetLevelDesc(level, &desc))) return D3DERR_INVALIDCALL;
-  *surface = new GlSurface(device_, GlSurface::Kind::TextureLevel, desc, this, level, 0);
+  if (Failed(GetLevelDesc(level, &desc)) || level >= levelSurfaces_.size()) return D3DERR_INVALIDCALL;
+  GlSurface*& made = levelSurfaces_[level];
+  if (made == nullptr) made = new GlSurface(device_, GlSurface::Kind::TextureLevel, desc, this, level, 0);
+  made->AddRef();
+  *surface = made;
   return S_OK;
 }
 

@@ -32,6 +32,8 @@ struct GlTextureFormat {
 };
 GlTextureFormat GlFormatOf(Format format, bool renderTarget, const GlFunctions& gl);
 
+class GlSurface;
+
 class GlTexture final : public RefCounted<Texture> {
  public:
   // Use GlTexture::Create.
@@ -71,6 +73,7 @@ class GlTexture final : public RefCounted<Texture> {
   int lockedLevel_ = -1;
   Rect lockedRect_;
   std::vector<uint8_t> lockBytes_;  // the locked rectangle, tightly packed
+  std::array<GlSurface*, 16> levelSurfaces_{};  // made on first request, kept for the texture's life
 };
 
 }  // namespace gfx
