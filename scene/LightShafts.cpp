@@ -1,6 +1,9 @@
 // The light shafts: the sun glow with every object painted black over it, drawn into a small
 // target, then added over the frame seven times, each a little larger about the screen centre, so
-// the bright parts smear into rays that the trees cut.
+// the bright parts smear into rays that the trees cut. Everything is drawn only where the sprite can
+// make the mask bright, and the seven passes are summed at half size before they reach the frame.
+#include <algorithm>
+
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
 #include "media/TextureTable.h"
@@ -10,6 +13,30 @@ namespace scene {
 
 using gfx::RenderState;
 using gfx::TextureStageState;
+
+namespace {
+
+// How far beyond the sprite bilinear filtering of the 256 x 256 mask reaches, with a texel to spare.
+constexpr float kMaskFilterReach = 2.0f / 256;
+
+struct Span {
+  float lo, hi;
+};
+
+// The part of the mask that can be bright: the sprite's extent (mask coordinates are the fractions
+// of the viewport the sprite was placed in), widened by what bilinear filtering reaches. Wrapped
+// addressing lets a sample at one edge read the other, so a span touching one edge takes the other.
+Span BrightSpan(float centre, float halfSize) {
+  Span s{std::max(0.0f, centre - halfSize - kMaskFilterReach), std::min(1.0f, centre + halfSize + kMaskFilterReach)};
+  if (s.lo <= kMaskFilterReach) s.hi = 1;
+  if (s.hi >= 1 - kMaskFilterReach) s.lo = 0;
+  return s;
+}
+
+// Pass i shows the mask enlarged by 1 + 2m about the centre: mask coordinate t lands at -m + (1 + 2m) t.
+Span OnScreen(Span mask, float m) { return {-m + (1 + 2 * m) * mask.lo, -m + (1 + 2 * m) * mask.hi}; }
+
+}  // namespace
 
 void SceneApp::DrawSunMask(gfx::Device* d) {
   d->SetRenderState(RenderState::Lighting, gfx::kFalse);
@@ -33,8 +60,16 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
     d->SetTextureStageState(0, TextureStageState::ColorOp, gfx::TextureOp::SelectArg2);
     d->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);
     d->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TextureArg::TFactor);
-    // Only the objects cut the light; a hill in front of the sun does not.
-    objectMap.DrawObjects(d, frustum);
+    // Only the objects cut the light; a hill in front of the sun does not. Only those in front of
+    // the sprite can darken it; the rest of the mask stays black whatever is drawn there.
+    const SunPlacement& sprite = sun.placement;
+    const float halfWidth = sprite.size * 0.5f * 0.75f + kMaskFilterReach, halfHeight = sprite.size * 0.5f + kMaskFilterReach;
+    world::Matrix view, projection;
+    d->GetTransform(gfx::TransformState::View, &view);
+    d->GetTransform(gfx::TransformState::Projection, &projection);
+    const world::FrustumPlanes behindTheSprite = world::ComputeFrustum(
+        view, projection, sprite.x - halfWidth, sprite.y - halfHeight, sprite.x + halfWidth, sprite.y + halfHeight);
+    objectMap.DrawObjects(d, behindTheSprite);
 
     d->SetTextureStageState(0, TextureStageState::ColorOp, gfx::TextureOp::Modulate);
     d->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);
@@ -50,26 +85,79 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
 }
 
+
 void SceneApp::DrawLightShafts(gfx::Device* d, const gfx::Viewport& viewport) {
+  const SunPlacement& sprite = sun.placement;
+  const Span u = BrightSpan(sprite.x, sprite.size * 0.5f * 0.75f);
+  const Span v = BrightSpan(sprite.y, sprite.size * 0.5f);
+  if (u.hi <= u.lo || v.hi <= v.lo) return;
+
   media::bufferPool.UseVertexBuffer(screenQuad);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
   d->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
+
+  // The passes add up in a target of half the frame's size, which is then added to the frame once:
+  // the sum is as smooth as the 256 x 256 mask it comes from, so the half size loses nothing the
+  // eye sees, and seven full-screen blends become one. Without that target they go to the frame.
+  gfx::Surface* frameTarget = nullptr;
+  gfx::Surface* frameDepth = nullptr;
+  gfx::Surface* sumTarget = media::textureTable.GetTextureSurface(shaftTarget, 0);
+  const bool halfSize = sumTarget != nullptr;
+  gfx::Viewport passViewport = viewport;
+  if (halfSize) {
+    d->GetRenderTarget(&frameTarget);
+    d->GetDepthStencilSurface(&frameDepth);
+    if (gfx::Succeeded(d->SetRenderTarget(sumTarget, nullptr))) {
+      d->GetViewport(&passViewport);
+      d->Clear(0, nullptr, gfx::Clear::Target, 0xFF000000u, 1.0f, 0);
+    } else {
+      gfx::SafeRelease(frameTarget);
+      gfx::SafeRelease(frameDepth);
+      gfx::SafeRelease(sumTarget);
+    }
+  }
+
   media::textureTable.SetTexture(0, sunMaskTarget);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   // The mask times itself: its bright core adds far more than its dim fringe.
   d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcColor);
   d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
+  // Only where the mask can be bright: everywhere else a pass would add black.
   for (int i = 0; i < kShaftPasses; ++i) {
     const uint32_t grey = uint32_t((1 - float(i) / 9) * 255);
     const float m = 0.05f * float(i);
+    const Span x = OnScreen(u, m), y = OnScreen(v, m);
     if (uint8_t* data = media::bufferPool.LockVertices(screenQuad)) {
-      media::WriteScreenQuad(reinterpret_cast<media::ScreenVertex*>(data), viewport, -m, -m, 1 + 2 * m, 1 + 2 * m,
-                             grey * 0x01010101u, 0, 0, 1, 1);
+      media::WriteScreenQuad(reinterpret_cast<media::ScreenVertex*>(data), passViewport, x.lo, y.lo, x.hi - x.lo,
+                             y.hi - y.lo, grey * 0x01010101u, u.lo, v.lo, u.hi, v.hi);
       media::bufferPool.UnlockVertices(screenQuad);
     }
     d->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
   }
+
+  if (sumTarget != nullptr) {
+    d->SetRenderTarget(frameTarget, frameDepth);
+    // Each pixel of the frame reads the sum where its own centre fell in the small target: half a
+    // texel on, as the small target's texels hold the values of their top-left pixel centres.
+    const float du = 0.5f / float(passViewport.Width), dv = 0.5f / float(passViewport.Height);
+    const float last = 0.05f * float(kShaftPasses - 1);
+    const Span x = OnScreen(u, last), y = OnScreen(v, last);
+    const Span cx{std::max(0.0f, x.lo), std::min(1.0f, x.hi)}, cy{std::max(0.0f, y.lo), std::min(1.0f, y.hi)};
+    media::textureTable.SetTexture(0, shaftTarget);
+    d->SetRenderState(RenderState::SrcBlend, gfx::Blend::One);
+    if (cx.hi > cx.lo && cy.hi > cy.lo) {
+      if (uint8_t* data = media::bufferPool.LockVertices(screenQuad)) {
+        media::WriteScreenQuad(reinterpret_cast<media::ScreenVertex*>(data), viewport, cx.lo, cy.lo, cx.hi - cx.lo,
+                               cy.hi - cy.lo, 0xFFFFFFFFu, cx.lo + du, cy.lo + dv, cx.hi + du, cy.hi + dv);
+        media::bufferPool.UnlockVertices(screenQuad);
+      }
+      d->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
+    }
+  }
+  gfx::SafeRelease(sumTarget);
+  gfx::SafeRelease(frameTarget);
+  gfx::SafeRelease(frameDepth);
   d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
   d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
 }

@@ -218,6 +218,13 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   // 2. The sun mask's surfaces.
   sunMaskDepth = media::textureTable.CreateRenderTexture(256, 256, media::kDepthSurface, false).index;
   sunMaskTarget = media::textureTable.CreateRenderTexture(256, 256, media::kRenderTexture, false).index;
+  gfx::Viewport frame;
+  d->GetViewport(&frame);
+  // Half the frame, but never coarser than the mask it sums (nor larger than the frame).
+  const auto sumSide = [](uint32_t side) { return int(std::min(side, std::max((side + 1) / 2, 256u))); };
+  shaftTarget =
+      media::textureTable.CreateRenderTexture(sumSide(frame.Width), sumSide(frame.Height), media::kRenderTexture, false)
+          .index;
 
   // 3. Random numbers and the ambient timer.
   random.Seed(clock->SeedTime());

@@ -79,6 +79,7 @@ void Sun::DrawSun(gfx::Device* device, float brightness) {
   device->GetTransform(gfx::TransformState::View, &view);
   device->GetTransform(gfx::TransformState::Projection, &projection);
   const SunPlacement place = Place(worldTransform, view, projection);
+  placement = place;
   viewAngle = place.viewAngle;
   visible = place.visible;
   if (!visible) return;

@@ -48,6 +48,8 @@ class Sun {
   std::array<uint8_t, 3> colour{230, 180, 55};
   bool visible = false;
   float viewAngle = 0;
+  // Where the last DrawSun put the sprite (the light shafts read the bright part of the mask from it).
+  SunPlacement placement;
 
   void CreateSunQuad(gfx::Device* device);
   // corona, coronacircle, coronaringa twice; then the sprite's size, growth, angles and colour.

@@ -17,6 +17,21 @@ FrustumPlanes ComputeFrustum(const Matrix& view, const Matrix& projection) {
   return f;
 }
 
+FrustumPlanes ComputeFrustum(const Matrix& view, const Matrix& projection, float left, float top, float right,
+                             float bottom) {
+  // Clip space is narrowed to the rectangle: x' = (x - cx w) / hx, and y likewise, with the
+  // rectangle's centre and half size in normalised device coordinates (y up).
+  const float x0 = 2 * left - 1, x1 = 2 * right - 1, y0 = 1 - 2 * bottom, y1 = 1 - 2 * top;
+  const float hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
+  if (!(hx > 0) || !(hy > 0)) return ComputeFrustum(view, projection);
+  Matrix narrow;
+  narrow(0, 0) = 1 / hx;
+  narrow(3, 0) = -(x0 + x1) / 2 / hx;
+  narrow(1, 1) = 1 / hy;
+  narrow(3, 1) = -(y0 + y1) / 2 / hy;
+  return ComputeFrustum(view, MatrixProduct(projection, narrow));
+}
+
 bool BoxInFrustum(const FrustumPlanes& frustum, const std::array<Vector3, 8>& corners) {
   for (const Plane& p : frustum.planes) {
     bool allOutside = true;

@@ -24,6 +24,11 @@ struct FrustumPlanes {
 // c4 - c1, c4 + c1, c4 + c2, c4 - c2, c4 - c3, c4 + c3.
 FrustumPlanes ComputeFrustum(const Matrix& view, const Matrix& projection);
 
+// The part of that view that lands inside a rectangle of the screen, in fractions of the viewport
+// (0, 0 top left): what can be seen through that rectangle alone.
+FrustumPlanes ComputeFrustum(const Matrix& view, const Matrix& projection, float left, float top, float right,
+                             float bottom);
+
 // False when all eight corners lie on the outer side of one plane; a box that straddles planes,
 // or lies outside only diagonally, counts as visible.
 bool BoxInFrustum(const FrustumPlanes& frustum, const std::array<Vector3, 8>& corners);

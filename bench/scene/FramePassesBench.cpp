@@ -9,8 +9,12 @@
 // work from overlapping the rasteriser's, so the sum is a little above the whole frame, which is
 // measured apart: blocks of frames drawn as the program draws them, alternating with blocks of
 // reference frames, so a change of the machine's load touches both.
+// Beside the times, the driver's own counts of the work (pipeline statistics: fragment-shader and
+// vertex-shader invocations) per pass, which do not depend on the load at all.
 //
 //   frame_passes [--size WxH] [--frames N] [--step-ms MS] [--seed S]
+#include <GL/glcorearb.h>
+#include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
@@ -34,9 +38,55 @@ double ThreadCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// All threads of the process: the rasteriser's work, which other programs' load delays but hardly
+// changes.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double SinceMs(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+constexpr GLenum kVertexInvocations = 0x82F0;    // GL_VERTEX_SHADER_INVOCATIONS_ARB
+constexpr GLenum kFragmentInvocations = 0x82F4;  // GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+
+// The driver's counts of shader invocations, read around each pass (the context is current).
+class WorkCounter {
+ public:
+  bool Load() {
+    gen_ = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
+    begin_ = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
+    end_ = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
+    get_ = reinterpret_cast<PFNGLGETQUERYOBJECTUI64VPROC>(SDL_GL_GetProcAddress("glGetQueryObjectui64v"));
+    if (!gen_ || !begin_ || !end_ || !get_) return false;
+    gen_(2, queries_);
+    return true;
+  }
+  void Begin() {
+    if (!gen_) return;
+    begin_(kVertexInvocations, queries_[0]);
+    begin_(kFragmentInvocations, queries_[1]);
+  }
+  // Vertex and fragment invocations since Begin.
+  void End(uint64_t* vertices, uint64_t* fragments) {
+    *vertices = *fragments = 0;
+    if (!gen_) return;
+    end_(kVertexInvocations);
+    end_(kFragmentInvocations);
+    get_(queries_[0], GL_QUERY_RESULT, vertices);
+    get_(queries_[1], GL_QUERY_RESULT, fragments);
+  }
+
+ private:
+  PFNGLGENQUERIESPROC gen_ = nullptr;
+  PFNGLBEGINQUERYPROC begin_ = nullptr;
+  PFNGLENDQUERYPROC end_ = nullptr;
+  PFNGLGETQUERYOBJECTUI64VPROC get_ = nullptr;
+  GLuint queries_[2] = {0, 0};
+};
 
 // Rows of the table: the scene's passes, then the update (the camera, creatures, smoke).
 constexpr int kUpdateRow = scene::kFramePassCount;
@@ -45,23 +95,37 @@ constexpr int kRows = kUpdateRow + 1;
 struct PassClock final : scene::FramePassObserver {
   gfx::Device* device = nullptr;
   Clock::time_point last;
-  double lastCpu = 0;
-  std::array<double, kRows> wall{}, cpu{};
+  double lastCpu = 0, lastWork = 0;
+  std::array<double, kRows> wall{}, cpu{}, work{}, vertices{}, fragments{};
   int frames = 0;
+  WorkCounter* counter = nullptr;
 
   void Start() {
     device->Finish();
     last = Clock::now();
     lastCpu = ThreadCpuMs();
+    lastWork = ProcessCpuMs();
+    counter->Begin();
   }
   void Charge(int row) {
     device->Finish();
+    uint64_t v = 0, f = 0;
+    counter->End(&v, &f);
+    vertices[size_t(row)] += double(v);
+    fragments[size_t(row)] += double(f);
+    counter->Begin();
     const auto now = Clock::now();
-    const double c = ThreadCpuMs();
+    const double c = ThreadCpuMs(), w = ProcessCpuMs();
     wall[size_t(row)] += std::chrono::duration<double, std::milli>(now - last).count();
     cpu[size_t(row)] += c - lastCpu;
+    work[size_t(row)] += w - lastWork;
     last = now;
     lastCpu = c;
+    lastWork = w;
+  }
+  void Stop() {
+    uint64_t v = 0, f = 0;
+    counter->End(&v, &f);
   }
   void PassDone(scene::FramePass pass) override { Charge(int(pass)); }
 };
@@ -73,7 +137,9 @@ struct Whole {
 
 class Run {
  public:
-  explicit Run(scenebench::SceneHarness& h) : h_(h) {}
+  explicit Run(scenebench::SceneHarness& h) : h_(h) {
+    if (!work_.Load()) std::fprintf(stderr, "frame_passes: no pipeline statistics; work counts read 0\n");
+  }
 
   // One scene frame; the sun view holds its camera instead of updating it.
   void Frame(bool sunView, uint32_t stepMs) {
@@ -84,12 +150,14 @@ class Run {
   PassClock Passes(bool sunView, int frames, uint32_t stepMs) {
     PassClock passes;
     passes.device = h_.device.get();
+    passes.counter = &work_;
     h_.app->passObserver = &passes;
     for (int i = 0; i < frames; ++i) {
       passes.Start();
       Advance(sunView, stepMs);
       passes.Charge(kUpdateRow);
       h_.app->RenderFrame(h_.device.get());
+      passes.Stop();
       ++passes.frames;
     }
     h_.app->passObserver = nullptr;
@@ -133,6 +201,7 @@ class Run {
   }
 
   scenebench::SceneHarness& h_;
+  WorkCounter work_;
 };
 
 bool ParseSize(const char* text, uint32_t* w, uint32_t* h) {
@@ -189,22 +258,28 @@ int main(int argc, char** argv) {
   std::printf("frame_passes %ux%u, %d shot frames %u ms apart, %d sun frames; LP_NUM_THREADS=%s; load %.2f %.2f %.2f\n",
               width, height, shots.frames, stepMs, sun.frames, threads ? threads : "(default)", load[0], load[1],
               load[2]);
-  std::printf("%-12s %10s %8s %8s   %10s %8s %8s\n", "pass", "shots ms", "x ref", "cpu ms", "sun ms", "x ref",
-              "cpu ms");
-  double sums[4] = {0, 0, 0, 0};
+  std::printf("%-11s|%8s %6s %6s %7s %6s %7s |%8s %6s %6s %7s %6s %7s\n", "", "shots ms", "x ref", "main", "threads",
+              "kvert", "kfrag", "sun ms", "x ref", "main", "threads", "kvert", "kfrag");
+  std::array<double, 12> sums{};
   for (int r = 0; r < kRows; ++r) {
-    const char* name = r == kUpdateRow ? "update" : scene::kFramePassNames[size_t(r)];
-    const double a = shots.wall[size_t(r)] / shots.frames, ac = shots.cpu[size_t(r)] / shots.frames;
-    const double b = sun.wall[size_t(r)] / sun.frames, bc = sun.cpu[size_t(r)] / sun.frames;
-    sums[0] += a, sums[1] += ac, sums[2] += b, sums[3] += bc;
-    std::printf("%-12s %10.2f %8.2f %8.2f   %10.2f %8.2f %8.2f\n", name, a, a / shotsWhole.referenceMs, ac, b,
-                b / sunWhole.referenceMs, bc);
+    const size_t i = size_t(r);
+    const char* name = r == kUpdateRow ? "update" : scene::kFramePassNames[i];
+    const double a = shots.frames, b = sun.frames;
+    const double row[12] = {shots.wall[i] / a, shots.wall[i] / a / shotsWhole.referenceMs, shots.cpu[i] / a,
+                            shots.work[i] / a, shots.vertices[i] / a / 1e3, shots.fragments[i] / a / 1e3,
+                            sun.wall[i] / b, sun.wall[i] / b / sunWhole.referenceMs, sun.cpu[i] / b,
+                            sun.work[i] / b, sun.vertices[i] / b / 1e3, sun.fragments[i] / b / 1e3};
+    for (size_t k = 0; k < sums.size(); ++k) sums[k] += row[k];
+    std::printf("%-11s|%8.2f %6.2f %6.2f %7.2f %6.1f %7.0f |%8.2f %6.2f %6.2f %7.2f %6.1f %7.0f\n", name, row[0], row[1],
+                row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9], row[10], row[11]);
   }
-  std::printf("%-12s %10.2f %8.2f %8.2f   %10.2f %8.2f %8.2f\n", "sum", sums[0], sums[0] / shotsWhole.referenceMs,
-              sums[1], sums[2], sums[2] / sunWhole.referenceMs, sums[3]);
-  std::printf("%-12s %10.2f %8.2f %8.2f   %10.2f %8.2f %8.2f\n", "whole frame", shotsWhole.frameMs,
-              shotsWhole.Ratio(), shotsWhole.cpuMs, sunWhole.frameMs, sunWhole.Ratio(), sunWhole.cpuMs);
-  std::printf("%-12s %10.2f %8s %8s   %10.2f\n", "reference", shotsWhole.referenceMs, "1", "", sunWhole.referenceMs);
+  std::printf("%-11s|%8.2f %6.2f %6.2f %7.2f %6.1f %7.0f |%8.2f %6.2f %6.2f %7.2f %6.1f %7.0f\n", "sum", sums[0],
+              sums[1], sums[2], sums[3], sums[4], sums[5], sums[6], sums[7], sums[8], sums[9], sums[10], sums[11]);
+  std::printf("%-11s|%8.2f %6.2f %6.2f %22s |%8.2f %6.2f %6.2f\n", "whole frame", shotsWhole.frameMs,
+              shotsWhole.Ratio(), shotsWhole.cpuMs, "", sunWhole.frameMs, sunWhole.Ratio(), sunWhole.cpuMs);
+  std::printf("%-11s|%8.2f %6s %29s |%8.2f\n", "reference", shotsWhole.referenceMs, "1", "", sunWhole.referenceMs);
+  std::printf("columns: wall ms per frame, as a multiple of the reference frame, main-thread CPU ms, CPU ms of all\n"
+              "threads (the rasteriser's included), thousands of vertex and fragment shader invocations\n");
   std::printf("resident %ld KB (peak %ld KB)\n", StatusKb("VmRSS:"), StatusKb("VmHWM:"));
   std::printf("shots_x_ref=%.2f sun_x_ref=%.2f shots_cpu_ms=%.2f sun_cpu_ms=%.2f reference_ms=%.3f\n",
               shotsWhole.Ratio(), sunWhole.Ratio(), shotsWhole.cpuMs, sunWhole.cpuMs, shotsWhole.referenceMs);

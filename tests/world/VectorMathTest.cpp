@@ -97,4 +97,31 @@ TEST(Frustum, BoxesOutsideOnePlaneAreRejected) {
   }
 }
 
+TEST(Frustum, ARectangleOfTheScreenSeesOnlyWhatLandsInIt) {
+  Matrix view;
+  ASSERT_TRUE(world::LookAtMatrix({0, 0, 0}, {0, 0, 1}, {0, 1, 0}, &view));
+  // The top left quarter of the screen. At z = 10 (w = 11) x = -2.8 lands at x = -0.5 in device
+  // coordinates and y = 2.2 at y = +0.5: the middle of that quarter.
+  world::FrustumPlanes f = world::ComputeFrustum(view, Projection(), 0, 0, 0.5f, 0.5f);
+  struct Case { Vector3 at; bool visible; const char* what; };
+  const Case cases[] = {
+      {{-2.8f, 2.2f, 10}, true, "in the quarter"},
+      {{2.8f, 2.2f, 10}, false, "top right"},
+      {{-2.8f, -2.2f, 10}, false, "bottom left"},
+      {{-8, 2.2f, 10}, false, "left of the whole view"},
+      {{-2.8f, 2.2f, -10}, false, "behind"},
+  };
+  for (const Case& c : cases) {
+    const Vector3 lo{c.at.x - 0.1f, c.at.y - 0.1f, c.at.z - 0.1f}, hi{c.at.x + 0.1f, c.at.y + 0.1f, c.at.z + 0.1f};
+    EXPECT_EQ(world::BoxInFrustum(f, world::BoxCorners(lo, hi)), c.visible) << c.what;
+  }
+  // The whole screen is the whole view.
+  const world::FrustumPlanes all = world::ComputeFrustum(view, Projection(), 0, 0, 1, 1);
+  const world::FrustumPlanes plain = world::ComputeFrustum(view, Projection());
+  for (size_t i = 0; i < all.planes.size(); ++i) {
+    EXPECT_NEAR(all.planes[i].a, plain.planes[i].a, 1e-5f) << i;
+    EXPECT_NEAR(all.planes[i].d, plain.planes[i].d, 1e-5f) << i;
+  }
+}
+
 }  // namespace
