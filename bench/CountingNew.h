@@ -1,26 +1,17 @@
-// CountingNew: the program's global operator new and delete, counting every C++ allocation, so a
-// benchmark can say how many a piece of work makes. Include it in exactly one file of a benchmark
-// program (it defines the replacement operators, which a program has once).
+// CountingNew: the count of every C++ allocation the program makes, so a benchmark can say how many a
+// piece of work makes. The counting replacement of the global operator new is platform/HeapCounter's,
+// which this links in; benchmarks read it as benchsupport::allocations.load().
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
+
+#include "platform/HeapCounter.h"
 
 namespace benchsupport {
 
-inline std::atomic<uint64_t> allocations{0};
+struct AllocationCount {
+  uint64_t load() const { return platform::HeapAllocations(); }
+};
+inline constexpr AllocationCount allocations{};
 
 }  // namespace benchsupport
-
-void* operator new(size_t n) {
-  benchsupport::allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
