@@ -16,6 +16,12 @@ constexpr int kBitmapPreview = 432;
 
 }  // namespace
 
+double FrameInterval(int32_t frameRateLimit, bool presentWaits, uint32_t refreshHz) {
+  double interval = frameRateLimit > 0 ? 1000.0 / frameRateLimit : 0.0;
+  if (!presentWaits) interval = std::max(interval, 1000.0 / (refreshHz > 0 ? refreshHz : 60));
+  return interval;
+}
+
 void ScreenSaverApp::EnumerateMonitors() {
   monitorCount = 0;
   if (displays == nullptr) return;
@@ -142,7 +148,16 @@ void ScreenSaverApp::RunSaver() {
   // With a frame-rate limit, frames start on a grid of the frame interval (whole milliseconds on the
   // clock and the fraction carried); a frame more than an interval late starts the grid again. The
   // distance to the next frame is taken in the clock's own 32 bits, so the grid survives its wrap.
-  const double interval = frameRateLimit > 0 ? 1000.0 / frameRateLimit : 0.0;
+  gfx::Caps caps;
+  const bool presentWaits = device != nullptr && gfx::Succeeded(device->GetDeviceCaps(&caps)) &&
+                            (caps.PresentationIntervals & gfx::PresentIntervalCaps::One) != 0;
+  gfx::DisplayMode desktop;
+  const uint32_t refresh = enumeration.direct3D != nullptr &&
+                                   gfx::Succeeded(enumeration.direct3D->GetAdapterDisplayMode(gfx::kAdapterDefault, &desktop))
+                               ? desktop.RefreshRate
+                               : 0;
+  const double interval =
+      pacedToDisplay && clock->SleepPassesTime() ? FrameInterval(frameRateLimit, presentWaits, refresh) : 0.0;
   uint32_t due = lastFrameTime;
   double dueFraction = 0;
   platform::Message message;

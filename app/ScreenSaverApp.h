@@ -50,6 +50,12 @@ constexpr uintptr_t kFrameRateTimer = 7;
 // The linear ramp of a gamma setting of 100 is entry i = 256 i.
 gfx::GammaRamp GammaRampFor(uint8_t gammControl);
 
+// Milliseconds between the starts of frames that the loop keeps (0: no pause beyond its own): the
+// frame-rate limit (0 for none), and, where Present does not wait for the display, the display's
+// refresh rate (60 Hz when it is not known) as well, so that a cheap frame is not drawn hundreds of
+// times a second for nobody to see.
+double FrameInterval(int32_t frameRateLimit, bool presentWaits, uint32_t refreshHz);
+
 class ScreenSaverApp;
 
 // Told around every frame that is drawn (headless rendering writes it out; tests count; a
@@ -155,6 +161,9 @@ class ScreenSaverApp {
   bool smallForeignWindow = false;
   // Frames a second RunSaver holds the loop to, 0 for no limit of its own (set by Run).
   int32_t frameRateLimit = 0;
+  // False where frames are not shown to anyone (headless rendering and measuring): the loop then
+  // keeps no pace at all, neither the limit's nor the display's.
+  bool pacedToDisplay = true;
 
   // True from the device's creation until loading is over; a close asked for meanwhile sets
   // shutDownWhenLoaded instead of releasing what the loaders still use.

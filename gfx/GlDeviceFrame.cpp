@@ -21,11 +21,13 @@ bool WindowHidden(SDL_Window* window) {
   return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
-void ApplySwapInterval(const PresentParameters& p) {
-  // The default interval waits for the vertical blank. Where the driver cannot (GLX on Xvfb), the
-  // call fails and the frame fence alone keeps the pace bounded.
+// True when Present will wait for the vertical blank. The default interval asks for it; where the
+// driver cannot (GLX on Xvfb) the call fails, and SDL's offscreen driver accepts it but never waits.
+bool ApplySwapInterval(const PresentParameters& p) {
   const bool immediate = p.FullScreen_PresentationInterval == PresentInterval::Immediate;
-  SDL_GL_SetSwapInterval(immediate ? 0 : 1);
+  const bool set = SDL_GL_SetSwapInterval(immediate ? 0 : 1) == 0;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return !immediate && set && !(driver != nullptr && std::strcmp(driver, "offscreen") == 0);
 }
 
 void LinearRamp(GammaRamp& ramp) {
@@ -74,7 +76,7 @@ HResult GlDevice::Create(GlDirect3D* direct3D, uint32_t adapter, SDL_Window* win
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   device->core.params = params;
-  ApplySwapInterval(params);
+  device->core.presentWaits = ApplySwapInterval(params);
   PipelineCreate(*device);
   *out = device;
   return S_OK;
@@ -220,7 +222,7 @@ HResult GlDevice::Reset(PresentParameters* params) {
   }
   core.params = actual;
   *params = actual;
-  ApplySwapInterval(actual);
+  core.presentWaits = ApplySwapInterval(actual);
   PipelineReset(*this);
   core.loss = LossState::Operational;
   return S_OK;
@@ -246,6 +248,8 @@ void GlDevice::GetGammaRamp(GammaRamp* ramp) {
 HResult GlDevice::GetDeviceCaps(Caps* caps) {
   if (!caps) return D3DERR_INVALIDCALL;
   *caps = core.caps;
+  // A present that cannot wait for the vertical blank offers no interval but the immediate one.
+  if (!core.presentWaits) caps->PresentationIntervals &= ~PresentIntervalCaps::One;
   return S_OK;
 }
 

@@ -78,6 +78,8 @@ struct GlDeviceCore {
   LossState loss = LossState::Operational;
   bool lossForced = false;
   bool inScene = false;
+  // Present waits for the vertical blank (the swap interval took effect on a real display).
+  bool presentWaits = false;
 };
 
 class GlDevice final : public RefCounted<Device> {

@@ -23,6 +23,9 @@ class Clock {
   virtual uint32_t TimeGetTime() = 0;  // milliseconds since an arbitrary start
   virtual void Sleep(uint32_t ms) = 0;
   virtual TimeOfDay LocalTime() = 0;
+  // Whether time passes while Sleep sleeps: a loop must not wait for a moment that such a clock
+  // would never reach.
+  virtual bool SleepPassesTime() const { return true; }
 
   // What the scene seeds its random numbers from: the wall clock's seconds, or a seed fixed for
   // reproducible runs.
@@ -51,6 +54,7 @@ class SteppedClock final : public Clock {
   uint32_t TimeGetTime() override { return now_; }
   void Sleep(uint32_t) override {}
   TimeOfDay LocalTime() override;
+  bool SleepPassesTime() const override { return false; }
   void Advance(uint32_t ms) { now_ += ms; }
 
  private:

@@ -14,6 +14,10 @@ namespace {
 bool Encode(png_structp png, png_infop info, std::FILE* file, const uint8_t* rgba, uint32_t width, uint32_t height) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_init_io(png, file);
+  // The fastest deflate level and a single cheap filter: a frame of the scene then takes a fraction
+  // of its drawing time to write instead of more than the drawing, and stays lossless.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);

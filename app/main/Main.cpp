@@ -220,6 +220,9 @@ int main(int argc, char** argv) {
         Fail(2, "--size " + size(width, height) + " is larger than this device can draw (" +
                     size(caps.MaxTextureWidth, caps.MaxTextureHeight) + " at most)");
     }
+    // Frames nobody watches are drawn as fast as they come, whatever the frame-rate limit says: a
+    // stepped clock would never reach the next frame's time, and a measurement would measure the pause.
+    saver.pacedToDisplay = false;
     platform::SteppedClock* stepped = options.stepMs > 0 ? &steppedClock : nullptr;
     if (bench) {
       benchRun = std::make_unique<glenmoor::BenchRun>(options.benchSeconds, width, height, processStart, stepped,

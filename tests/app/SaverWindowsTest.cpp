@@ -55,4 +55,27 @@ TEST(SaverWindows, EveryAttachedMonitorGetsAWindowOwnedByTheFirst) {
   EXPECT_FALSE(windows.IsWindow(app.monitors[3].window));
 }
 
+TEST(FrameInterval, TheLimitAndWherePresentCannotWaitTheDisplaysRefresh) {
+  struct Case {
+    int32_t limit;
+    bool presentWaits;
+    uint32_t refreshHz;
+    double ms;
+  };
+  const Case cases[] = {
+      {0, true, 60, 0},              // vertical blank paces it already
+      {0, false, 0, 1000.0 / 60},    // no wait, refresh unknown: 60 Hz
+      {0, false, 75, 1000.0 / 75},   // no wait: the display's own rate
+      {30, true, 60, 1000.0 / 30},   // the limit, vsync or not
+      {30, false, 60, 1000.0 / 30},
+      {120, false, 60, 1000.0 / 60}, // a limit above the display's rate would draw unseen frames
+      {120, true, 60, 1000.0 / 120},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(app::FrameInterval(c.limit, c.presentWaits, c.refreshHz), c.ms)
+        << c.limit << " fps limit, present waits " << c.presentWaits << ", " << c.refreshHz << " Hz";
+  }
+}
+
+
 }  // namespace
