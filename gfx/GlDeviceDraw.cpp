@@ -219,10 +219,20 @@ void UploadUniforms(GlDevice& device, GlProgram& program) {
   }
 }
 
-void Attribute(const GlFunctions& gl, GLuint location, GLint size, GLenum type, GLboolean normalized,
-               uint32_t stride, uintptr_t offset) {
-  gl.EnableVertexAttribArray(location);
+// Points one attribute of the vertex array at the bound buffer, unless it already points there.
+void Attribute(const GlFunctions& gl, GlAppliedState& applied, GLuint buffer, GLuint location, GLint size, GLenum type,
+               GLboolean normalized, uint32_t stride, uintptr_t offset) {
+  const uint32_t bit = 1u << location;
+  if (!(applied.enabled & bit)) {
+    gl.EnableVertexAttribArray(location);
+    applied.enabled |= bit;
+  }
+  GlAppliedState::Attribute& a = applied.attributes[location];
+  if (a.buffer == buffer && a.size == size && a.type == type && a.normalized == normalized && a.stride == stride &&
+      a.offset == offset)
+    return;
   gl.VertexAttribPointer(location, size, type, normalized, GLsizei(stride), reinterpret_cast<const void*>(offset));
+  a = {buffer, size, type, normalized, stride, offset};
 }
 
 // Points the vertex array at stream 0 in the layout of an FVF code (attributes at the kAttrib*
@@ -232,7 +242,17 @@ void BindStream(GlDevice& device, const GlVertexShader* shader, uintptr_t base) 
   const GlPipelineState& pipe = device.pipe;
   auto* vb = static_cast<GlVertexBuffer*>(pipe.stream0);
   const uint32_t stride = pipe.stream0Stride;
-  gl.BindBuffer(GL_ARRAY_BUFFER, vb->name());
+  const GLuint buffer = vb->name();
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  GlAppliedState& applied = device.pipe.applied;
+  if (!applied.known) {
+    // Nothing is known of the vertex array yet: every attribute is set below.
+    for (GLuint i = 0; i < 16; ++i) gl.DisableVertexAttribArray(i);
+    applied.attributes.fill({});
+    applied.enabled = 0;
+    applied.constant = 0;
+    applied.known = true;
+  }
   uint32_t enabled = 0;
   if (shader) {
     const VertexDeclaration& d = shader->declaration;
@@ -240,15 +260,15 @@ void BindStream(GlDevice& device, const GlVertexShader* shader, uintptr_t base) 
       const VertexElement& e = d.elements[size_t(i)];
       const uintptr_t at = base + e.offset;
       switch (e.type) {
-        case VertexElementType::Float1: Attribute(gl, e.reg, 1, GL_FLOAT, GL_FALSE, stride, at); break;
-        case VertexElementType::Float2: Attribute(gl, e.reg, 2, GL_FLOAT, GL_FALSE, stride, at); break;
-        case VertexElementType::Float3: Attribute(gl, e.reg, 3, GL_FLOAT, GL_FALSE, stride, at); break;
-        case VertexElementType::Float4: Attribute(gl, e.reg, 4, GL_FLOAT, GL_FALSE, stride, at); break;
+        case VertexElementType::Float1: Attribute(gl, applied, buffer, e.reg, 1, GL_FLOAT, GL_FALSE, stride, at); break;
+        case VertexElementType::Float2: Attribute(gl, applied, buffer, e.reg, 2, GL_FLOAT, GL_FALSE, stride, at); break;
+        case VertexElementType::Float3: Attribute(gl, applied, buffer, e.reg, 3, GL_FLOAT, GL_FALSE, stride, at); break;
+        case VertexElementType::Float4: Attribute(gl, applied, buffer, e.reg, 4, GL_FLOAT, GL_FALSE, stride, at); break;
         // GL's BGRA size reads the ARGB word's bytes as (R, G, B, A), as the declaration means.
-        case VertexElementType::Color: Attribute(gl, e.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
-        case VertexElementType::UByte4: Attribute(gl, e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at); break;
-        case VertexElementType::Short2: Attribute(gl, e.reg, 2, GL_SHORT, GL_FALSE, stride, at); break;
-        case VertexElementType::Short4: Attribute(gl, e.reg, 4, GL_SHORT, GL_FALSE, stride, at); break;
+        case VertexElementType::Color: Attribute(gl, applied, buffer, e.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
+        case VertexElementType::UByte4: Attribute(gl, applied, buffer, e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at); break;
+        case VertexElementType::Short2: Attribute(gl, applied, buffer, e.reg, 2, GL_SHORT, GL_FALSE, stride, at); break;
+        case VertexElementType::Short4: Attribute(gl, applied, buffer, e.reg, 4, GL_SHORT, GL_FALSE, stride, at); break;
       }
       enabled |= 1u << e.reg;
     }
@@ -256,26 +276,26 @@ void BindStream(GlDevice& device, const GlVertexShader* shader, uintptr_t base) 
     const uint32_t fvf = pipe.vertexShader;
     uintptr_t at = base;
     if ((fvf & Fvf::PositionMask) == Fvf::XyzRhw) {
-      Attribute(gl, kAttribPosition, 4, GL_FLOAT, GL_FALSE, stride, at);
+      Attribute(gl, applied, buffer, kAttribPosition, 4, GL_FLOAT, GL_FALSE, stride, at);
       at += 16;
     } else {
-      Attribute(gl, kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, at);
+      Attribute(gl, applied, buffer, kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, at);
       at += FvfVertexSize(fvf & Fvf::PositionMask);
     }
     enabled |= 1u << kAttribPosition;
     if (fvf & Fvf::Normal) {
-      Attribute(gl, kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, at);
+      Attribute(gl, applied, buffer, kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, at);
       enabled |= 1u << kAttribNormal;
       at += 12;
     }
     if (fvf & Fvf::PSize) at += 4;
     if (fvf & Fvf::Diffuse) {
-      Attribute(gl, kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at);
+      Attribute(gl, applied, buffer, kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at);
       enabled |= 1u << kAttribDiffuse;
       at += 4;
     }
     if (fvf & Fvf::Specular) {
-      Attribute(gl, kAttribSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at);
+      Attribute(gl, applied, buffer, kAttribSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at);
       enabled |= 1u << kAttribSpecular;
       at += 4;
     }
@@ -283,17 +303,26 @@ void BindStream(GlDevice& device, const GlVertexShader* shader, uintptr_t base) 
     for (uint32_t i = 0; i < sets && i < 8; ++i) {
       static constexpr GLint kSize[4] = {2, 3, 4, 1};
       const GLint size = kSize[(fvf >> (16 + 2 * i)) & 3u];
-      Attribute(gl, GLuint(kAttribTexCoord0 + i), size, GL_FLOAT, GL_FALSE, stride, at);
+      Attribute(gl, applied, buffer, GLuint(kAttribTexCoord0 + i), size, GL_FLOAT, GL_FALSE, stride, at);
       enabled |= 1u << (kAttribTexCoord0 + i);
       at += uintptr_t(size) * 4;
     }
   }
   // Inputs the stream does not supply read (0, 0, 0, 1).
   for (GLuint i = 0; i < 16; ++i) {
-    if (enabled & (1u << i)) continue;
-    gl.DisableVertexAttribArray(i);
-    gl.VertexAttrib4f(i, 0, 0, 0, 1);
+    const uint32_t bit = 1u << i;
+    if (enabled & bit) continue;
+    if (applied.enabled & bit) {
+      gl.DisableVertexAttribArray(i);
+      applied.enabled &= ~bit;
+    }
+    if (!(applied.constant & bit)) {
+      gl.VertexAttrib4f(i, 0, 0, 0, 1);
+      applied.constant |= bit;
+    }
   }
+  // An enabled array does not keep the constant it hides.
+  applied.constant &= ~enabled;
 }
 
 void BindStages(GlDevice& device) {
@@ -306,17 +335,26 @@ void BindStages(GlDevice& device) {
     const GLuint sampler = pipe.samplers[s];
     gl.BindSampler(s, sampler);
     if (!t) continue;
-    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(Ts(pipe, s, TextureStageState::AddressU), device.core.gl));
-    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(Ts(pipe, s, TextureStageState::AddressV), device.core.gl));
+    GlAppliedState::Sampler want;
+    want.wrapS = AddressMode(Ts(pipe, s, TextureStageState::AddressU), device.core.gl);
+    want.wrapT = AddressMode(Ts(pipe, s, TextureStageState::AddressV), device.core.gl);
     const uint32_t mip = t->GetLevelCount() > 1 ? Ts(pipe, s, TextureStageState::MipFilter) : TextureFilter::None;
-    gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(Ts(pipe, s, TextureStageState::MinFilter), mip));
+    want.minFilter = MinFilter(Ts(pipe, s, TextureStageState::MinFilter), mip);
     const uint32_t mag = Ts(pipe, s, TextureStageState::MagFilter);
-    gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                         mag == TextureFilter::Point || mag == TextureFilter::None ? GL_NEAREST : GL_LINEAR);
-    gl.SamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatOf(Ts(pipe, s, TextureStageState::MipMapLodBias)));
-    float border[4];
-    ColorToVec(Ts(pipe, s, TextureStageState::BorderColor), border);
-    gl.SamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    want.magFilter = mag == TextureFilter::Point || mag == TextureFilter::None ? GL_NEAREST : GL_LINEAR;
+    want.lodBias = FloatOf(Ts(pipe, s, TextureStageState::MipMapLodBias));
+    ColorToVec(Ts(pipe, s, TextureStageState::BorderColor), want.border.data());
+    GlAppliedState& applied = device.pipe.applied;
+    const uint32_t bit = 1u << s;
+    if ((applied.samplersKnown & bit) && applied.samplers[s] == want) continue;
+    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, want.wrapS);
+    gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, want.wrapT);
+    gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, want.minFilter);
+    gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, want.magFilter);
+    gl.SamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, want.lodBias);
+    gl.SamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, want.border.data());
+    applied.samplers[s] = want;
+    applied.samplersKnown |= bit;
   }
   gl.ActiveTexture(GL_TEXTURE0);
 }

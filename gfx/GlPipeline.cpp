@@ -38,6 +38,7 @@ void PipelineCreate(GlDevice& device) {
 void PipelineReset(GlDevice& device) {
   // Bindings do not survive a reset, as in Direct3D; shaders and programs do.
   ReleaseBindings(device.pipe);
+  device.pipe.applied = GlAppliedState{};
   SetDefaultStates(device.pipe, device.core.backBuffer.depthBuffer != 0);
   BindBackBuffer(device);
 }
@@ -64,9 +65,12 @@ void PipelineForget(GlDevice& device, const void* resource) {
     if (t == resource) t = nullptr;
   if (pipe.stream0 == resource) pipe.stream0 = nullptr;
   if (pipe.indices == resource) pipe.indices = nullptr;
+  // A buffer's name may come back for another buffer, which the vertex array must be pointed at anew.
+  pipe.applied.known = false;
 }
 
-// Draws set every piece of GL state they depend on, so there is nothing remembered to forget.
-void PipelineForgetGlState(GlDevice&) {}
+// Draws set every piece of GL state they depend on but what they gave the emulation's own objects,
+// which nobody else touches; the generic attribute values are the context's, so they are set again.
+void PipelineForgetGlState(GlDevice& device) { device.pipe.applied.constant = 0; }
 
 }  // namespace gfx

@@ -42,6 +42,33 @@ struct GlVertexShader {
 // another one; the program makes two.
 constexpr uint32_t kMaxVertexShaders = 64;
 
+// What the draws last gave GL of the emulation's own objects (its vertex array and samplers) and of
+// the generic attribute values, so that a draw repeats none of it: the software rasteriser treats
+// every such call as a change of state, however equal the value. Only draws change these objects;
+// the attribute values are the context's, so anything else that may touch them clears `known`.
+struct GlAppliedState {
+  struct Attribute {
+    GLuint buffer = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    GLboolean normalized = GL_FALSE;
+    uint32_t stride = 0;
+    uintptr_t offset = 0;
+  };
+  struct Sampler {
+    GLint wrapS = 0, wrapT = 0, minFilter = 0, magFilter = 0;
+    float lodBias = 0;
+    std::array<float, 4> border{};
+    bool operator==(const Sampler&) const = default;
+  };
+  bool known = false;
+  uint32_t enabled = 0;      // attribute arrays enabled in the vertex array
+  uint32_t constant = 0;     // disabled attributes known to read (0, 0, 0, 1)
+  std::array<Attribute, 16> attributes{};
+  std::array<Sampler, kMaxTextureStages> samplers{};
+  uint32_t samplersKnown = 0;  // bit per stage
+};
+
 struct GlPipelineState {
   std::array<uint32_t, kRenderStateCount> renderStates{};
   std::array<std::array<uint32_t, kTextureStageStateCount>, kMaxTextureStages> stageStates{};
@@ -78,6 +105,7 @@ struct GlPipelineState {
   GLuint targetFramebuffer = 0;  // render framebuffer for targets other than the back buffer
   std::array<GlVertexShader, kMaxVertexShaders> shaders{};
   uint32_t shaderCount = 0;  // slots handed out so far
+  GlAppliedState applied;
 
   // Test seam: the next `failCreations` texture and depth-surface creations fail with failResult.
   uint32_t failCreations = 0;
