@@ -92,7 +92,7 @@ std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* opt
     } else if (arg == "--live-preview") {
       o.livePreview = true;
     } else if (value("--bench", &v)) {
-      if (ParseInt(v, 1, 3600, &n)) o.benchSeconds = int(n);
+      if (ParseDecimal(v, 1, 3600, &n)) o.benchSeconds = int(n);
       else fail("--bench needs seconds from 1 to 3600");
     } else if (arg == "--help" || arg == "-h" || arg == "/?") {
       o.help = true;

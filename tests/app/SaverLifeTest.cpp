@@ -262,7 +262,9 @@ TEST_F(SaverLife, AFrameRateLimitHoldsFramesToItsIntervalAcrossTheClocksWrap) {
       {"--max-fps 25", 25, false, 1000, 40.0},
       {"a small foreign window", std::nullopt, true, 1000, 1000.0 / 30},
       {"--max-fps 50 in a small window", 50, true, 1000, 20.0},
-      {"--max-fps 0 in a small window", 0, true, 1000, 0.0},
+      // 0 is the display's own rate; the offscreen device's present does not wait for it, so the
+      // loop keeps to it itself (60 Hz, the rate of a display that does not tell).
+      {"--max-fps 0 in a small window", 0, true, 1000, 1000.0 / 60},
       {"--max-fps 25 as the clock wraps", 25, false, 0xFFFFFFFFu - 500, 40.0},
   };
   for (const Case& c : cases) {
