@@ -62,9 +62,4 @@ Vector3 TransformCoord(Vector3 p, const Matrix& m) {
   return {x, y, z};
 }
 
-Vector3 TransformNormal(Vector3 v, const Matrix& m) {
-  return {v.x * m._11 + v.y * m._21 + v.z * m._31, v.x * m._12 + v.y * m._22 + v.z * m._32,
-          v.x * m._13 + v.y * m._23 + v.z * m._33};
-}
-
 }  // namespace world

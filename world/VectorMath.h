@@ -35,8 +35,14 @@ bool LookAtMatrix(Vector3 eye, Vector3 at, Vector3 up, Matrix* out);
 // (1-u)^3 P0 + 3u(1-u)^2 P1 + 3u^2(1-u) P2 + u^3 P3.
 Vector3 BezierPoint(float u, Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3);
 
-// p (x, y, z, 1) M as a point, divided by w; and (x, y, z, 0) M as a direction.
+// p (x, y, z, 1) M as a point, divided by w unless w is 0 or 1 (gfx::Vec3TransformCoord always
+// divides, by multiplying with 1 / w, which rounds differently).
 Vector3 TransformCoord(Vector3 p, const Matrix& m);
-Vector3 TransformNormal(Vector3 v, const Matrix& m);
+// (x, y, z, 0) M as a direction: gfx::Vec3TransformNormal by value.
+inline Vector3 TransformNormal(Vector3 v, const Matrix& m) {
+  Vector3 r;
+  gfx::Vec3TransformNormal(&r, &v, &m);
+  return r;
+}
 
 }  // namespace world
