@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,6 +31,12 @@ inline media::ResourceBlob BlobOf(const std::vector<uint8_t>& bytes) {
   return media::ResourceBlob{bytes.data(), uint32_t(bytes.size()), 0};
 }
 
-inline std::string TestData(const char* name) { return std::string(GLENMOOR_RAR_TESTDATA) + "/" + name; }
+// The folder of the real archives: GLENMOOR_RAR_TESTDATA from the environment, else the one the build found.
+inline std::string TestDataFolder() {
+  const char* named = std::getenv("GLENMOOR_RAR_TESTDATA");
+  return named != nullptr && *named != 0 ? std::string(named) : std::string(GLENMOOR_RAR_TESTDATA);
+}
+
+inline std::string TestData(const char* name) { return TestDataFolder() + "/" + name; }
 
 }  // namespace archive_test

@@ -208,7 +208,9 @@ TEST(LoadResourceBlob, FindsMediaDataOrStaysEmpty) {
 class RealArchives : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(TestData("MANIFEST.md"))) GTEST_SKIP() << "no real archives at " << GLENMOOR_RAR_TESTDATA;
+    ASSERT_TRUE(std::filesystem::exists(TestData("MANIFEST.md")))
+        << "the real RAR 2.0 test archives are missing: no MANIFEST.md in " << archive_test::TestDataFolder()
+        << " (they belong in ../shared/testdata/rar20 beside the project; GLENMOOR_RAR_TESTDATA names another folder)";
   }
 };
 

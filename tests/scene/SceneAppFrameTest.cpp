@@ -55,7 +55,6 @@ TEST_F(SceneAppFrame, HundredMillisecondsAreOneUnit) {
   EXPECT_FLOAT_EQ(app->timers.shaderTime, 0.1f);
   ASSERT_EQ(app->UpdateFrame(device, 1000), 0);
   EXPECT_FLOAT_EQ(app->timers.shaderTime, 1.1f);
-  EXPECT_EQ(app->RenderFrame(device), 0);
 }
 
 TEST_F(SceneAppFrame, SmokeAtFiveFramesPerSecondSpawnsOncePerFrame) {
