@@ -26,11 +26,19 @@ fail() {
   exit 1
 }
 
+# Waits up to $2 seconds for file $1 to have something in it.
+wait_file() {
+  local deadline=$(( $(date +%s) + $2 ))
+  while [ ! -s "$1" ]; do
+    [ "$(date +%s)" -gt "$deadline" ] && return 1
+    sleep 0.05
+  done
+}
+
 # A fresh display, a fresh registry and runtime folder; boxes go to stderr, never onto the screen.
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.err" &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+wait_file "$work/display" 30 || { sed 's/^/  Xvfb: /' "$work/xvfb.err"; fail "Xvfb did not start"; }
 export DISPLAY=":$(cat "$work/display")"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" GLENMOOR_MESSAGE_BOXES=stderr
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
