@@ -131,6 +131,12 @@ void ScreenSaverApp::Create(void* moduleInstance) {
 }
 
 int ScreenSaverApp::Run() {
+  // ShutDown releases the Direct3D object when a saver ran; every other way out of a mode (no device,
+  // no window to preview in, another saver already running, the dialog) ends here without it.
+  struct ReleaseDirect3D {
+    DeviceEnumeration& enumeration;
+    ~ReleaseDirect3D() { gfx::SafeRelease(enumeration.direct3D); }
+  } releaseDirect3D{enumeration};
   if (!okToRun) return 0;
   switch (runMode) {
     case RunMode::Config:

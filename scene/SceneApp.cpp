@@ -21,10 +21,6 @@ namespace scene {
 
 namespace {
 
-// The one application object; main reaches it through Application(), which also keeps the linker
-// from dropping it out of the static library.
-SceneApp theApp;
-
 using gfx::RenderState;
 using gfx::TextureStageState;
 
@@ -65,7 +61,10 @@ using gfx::TextureOp;
 
 }  // namespace
 
-SceneApp& Application() { return theApp; }
+SceneApp& Application() {
+  static SceneApp theApp;
+  return theApp;
+}
 
 SceneApp::SceneApp() {
   director.tracks = &tracks;

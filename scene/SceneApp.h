@@ -1,8 +1,10 @@
 // SceneApp: the one application object of the program, the forest scene on top of the saver framework.
 //
-// It fills the framework's hooks; the framework owns windows, device, loop and log. The object is a
-// global with static storage (Application() returns it), constructed before main: the framework's
-// constructor loads the default settings first, then the members here start at their defaults.
+// It fills the framework's hooks; the framework owns windows, device, loop and log. The object has
+// static storage and is made on the first call of Application(), from main: its constructor fills
+// other files' globals (the default settings and the web address), which must exist by then, so it
+// cannot be a global of its own. The framework's constructor loads the default settings first, then
+// the members here start at their defaults.
 // Its own setting, UseMoreGrass, lives beside the framework's settings in the registry.
 //
 // Hooks in the order the framework drives them: SetDefaults; ReadExtraSettings; SetupDeviceState
@@ -121,7 +123,7 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   }
 };
 
-// The process's one SceneApp.
+// The process's one SceneApp, made by the first call.
 SceneApp& Application();
 
 }  // namespace scene

@@ -40,11 +40,7 @@ void Pause() {
   nanosleep(&pause, nullptr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr || argc < 3) return 2;
+int Run(Display* display, int argc, char** argv) {
   if (std::strcmp(argv[1], "create") == 0 && argc >= 4) {
     const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(std::atoi(argv[2])),
                                          unsigned(std::atoi(argv[3])), 0, 0, WhitePixel(display, 0));
@@ -106,4 +102,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 2;
+  const int status = argc < 3 ? 2 : Run(display, argc, argv);
+  XCloseDisplay(display);
+  return status;
 }

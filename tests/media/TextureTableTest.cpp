@@ -190,10 +190,19 @@ TEST_F(TextureTableTest, RenderTexturesAndDepthSurfaces) {
   gfx::SurfaceDesc desc;
   z->GetDesc(&desc);
   EXPECT_EQ(desc.Format, gfx::Format::D16);
+  gfx::Surface* backBuffer = nullptr;
+  gfx::Surface* backDepth = nullptr;
+  device->GetRenderTarget(&backBuffer);
+  device->GetDepthStencilSurface(&backDepth);
   EXPECT_EQ(device->SetRenderTarget(color, z), gfx::S_OK);
   gfx::Viewport vp;
   device->GetViewport(&vp);
   EXPECT_EQ(vp.Width, 256u);
+  // Back to the back buffer, as every render-to-texture pass ends: the device would otherwise keep
+  // the texture, and the texture the device, past the end of the test.
+  EXPECT_EQ(device->SetRenderTarget(backBuffer, backDepth), gfx::S_OK);
+  backBuffer->Release();
+  backDepth->Release();
   color->Release();
   z->Release();
 
