@@ -163,6 +163,18 @@ gone() {
   done
   return 0
 }
+# Whether window $1 shows a whole picture: a textured scene has thousands of colours, and no one colour
+# (a clear colour, black, the white of lost textures) covers a quarter of it. Says what it saw when not.
+intact() {
+  import -window "$1" -depth 8 "$work/picture.png" 2>/dev/null || { echo "no picture of the window"; return 1; }
+  local colours dominant
+  colours=$(identify -format %k "$work/picture.png")
+  dominant=$(convert "$work/picture.png" -format %c histogram:info:- | sort -rn | head -1 |
+             awk -v total="$(identify -format '%[fx:w*h]' "$work/picture.png")" '{printf "%d", 100 * $1 / total}')
+  [ "$colours" -gt 5000 ] && [ "$dominant" -lt 25 ] && return 0
+  echo "$colours colours, the commonest covers ${dominant}%"
+  return 1
+}
 
 case $scenario in
 test-window)
@@ -243,6 +255,23 @@ sound)
   wait_exit "$saver" 3000 || fail "SIGTERM did not end the saver without sound"
   [ "$(grep -c "no sound output" "$work/saver.err")" = 1 ] || fail "no single line about the missing sound device"
   ! grep -q "Warning!\|Error!" "$work/saver.err" || fail "a box was shown"
+  ;;
+hide-show)
+  # Hidden, the window loses the device; shown again, the device is reset and the scene goes on.
+  start_saver /t
+  win=$(wait_window "Rillstone SS" 30) || fail "no test window"
+  wait_running 300 200 20 "$win" || fail "the scene does not run in the test window"
+  for round in 1 2 3 4; do
+    xdotool windowunmap --sync "$win" || fail "(round $round) the window could not be hidden"
+    sleep 0.5
+    kill -0 "$saver" 2>/dev/null || fail "(round $round) the saver ended while its window was hidden"
+    xdotool windowmap --sync "$win" || fail "(round $round) the window could not be shown"
+    wait_running 300 200 20 "$win" || fail "(round $round) the scene does not run after the window came back"
+    why=$(intact "$win") || fail "(round $round) the picture is not whole: $why"
+  done
+  "$xhelper" close "$win"
+  wait_exit "$saver" 3000 || fail "closing did not end the test window"
+  [ "$status" = 0 ] || fail "exit status $status"
   ;;
 full-screen)
   start_saver /s
