@@ -118,7 +118,7 @@ other_window() {
   "$xhelper" create "$1" "$2" "$3" >"$work/$3" &
   helper=$!
   pids+=($helper)
-  for _ in $(seq 100); do [ -s "$work/$3" ] && break; sleep 0.05; done
+  wait_file "$work/$3" 30
   window=$(cat "$work/$3")
   [ -n "$window" ] || fail "no $3 window"
 }
@@ -143,7 +143,7 @@ start_as_user() {
     PATH=/usr/bin:/bin XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" SDL_AUDIODRIVER=dummy \
     GLENMOOR_MESSAGE_BOXES=stderr "${vars[@]}" sh -c 'echo $$ >"$0"; exec "$@"' "$home/user.pid" "$@" \
     >"$work/locker.out" 2>"$work/saver.err" &
-  for _ in $(seq 100); do [ -s "$home/user.pid" ] && break; sleep 0.05; done
+  wait_file "$home/user.pid" 30
   user_pid=$(cat "$home/user.pid")
   pids+=("$user_pid")
   rm -f "$home/user.pid"
@@ -201,7 +201,7 @@ sound)
     "$xhelper" create 320 240 locker$n >"$work/foreign$n" &
     pids+=($!)
   done
-  for _ in $(seq 100); do [ -s "$work/foreign1" ] && [ -s "$work/foreign2" ] && break; sleep 0.05; done
+  wait_file "$work/foreign1" 30 && wait_file "$work/foreign2" 30 || fail "no foreign windows"
   # Side by side, so that each can be looked at.
   xdotool windowmove "$(cat "$work/foreign2")" 400 300
   # Two savers at once, as a locker starts one per monitor: exactly one of them is heard.
