@@ -30,7 +30,8 @@ const char* UnpackResultText(UnpackResult result);
 
 class ArchiveReader {
  public:
-  explicit ArchiveReader(ResourceBlob& blob) : blob_(blob), walk_(blob) {}
+  explicit ArchiveReader(ResourceBlob& blob, OldSubBlocks oldSubBlocks = OldSubBlocks::EndTheWalk)
+      : blob_(blob), walk_(blob, oldSubBlocks) {}
 
   // Reads the archive header and sets up the window. False when the blob is no archive or memory for the
   // window cannot be had.

@@ -45,7 +45,7 @@ WalkResult ArchiveWalk::Next(ArchiveEntry* entry) {
     uint64_t next = uint64_t(start) + headerSize;
     if (flags & kLongBlock) next += U32(h + 7);
     if (next <= start) return WalkResult::Corrupt;
-    if (type == kOldSubBlock) return WalkResult::Corrupt;
+    if (type == kOldSubBlock && oldSubBlocks_ == OldSubBlocks::EndTheWalk) return WalkResult::Corrupt;
     blob_.offset = next > blob_.size ? blob_.size : uint32_t(next);
     if (type != kFileBlock) continue;
 

@@ -65,12 +65,17 @@ struct ArchiveEntry {
 enum class WalkResult {
   Entry,    // a file entry was read into the record
   End,      // the blob ends: fewer bytes remain than a file header needs
-  Corrupt,  // a header that cannot be walked past, or an old-style sub-block, which ends every walk
+  Corrupt,  // a header that cannot be walked past, or (by the program's rules) an old-style sub-block
 };
+
+// What an old-style sub-block (type 0x77) does to the walk. The program's reader ends there; a general
+// archiver steps over it, as over any other block, to reach the file entries after it.
+enum class OldSubBlocks { EndTheWalk, StepOver };
 
 class ArchiveWalk {
  public:
-  explicit ArchiveWalk(ResourceBlob& blob) : blob_(blob) {}
+  explicit ArchiveWalk(ResourceBlob& blob, OldSubBlocks oldSubBlocks = OldSubBlocks::EndTheWalk)
+      : blob_(blob), oldSubBlocks_(oldSubBlocks) {}
 
   // Starts at offset 0: checks the marker and steps over the main header. False when the blob is not an
   // archive or is too short for these.
@@ -83,6 +88,7 @@ class ArchiveWalk {
 
  private:
   ResourceBlob& blob_;
+  OldSubBlocks oldSubBlocks_;
   uint16_t archiveFlags_ = 0;
 };
 

@@ -17,6 +17,8 @@
 
 #include "media/ArchiveReader.h"
 #include "tools/archive/ArchiveWriter.h"
+#include "tools/archive/EntryCheck.h"
+#include "tools/archive/ExtractedFile.h"
 
 namespace archive {
 
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 const char kUsage[] =
     "usage: glenmoor-archive list ARCHIVE\n"
     "       glenmoor-archive test ARCHIVE\n"
-    "       glenmoor-archive extract ARCHIVE [ENTRY...] [-o DIR]\n"
+    "       glenmoor-archive extract ARCHIVE [ENTRY...] [-o DIR] [--overwrite]\n"
     "       glenmoor-archive pack ARCHIVE INPUT... [--method 0..5] [--solid]\n";
 
 struct FreeBuffer {
@@ -97,28 +99,49 @@ bool ForEachEntry(media::ArchiveReader& reader, const std::string& path, std::os
   }
 }
 
-bool OpenReader(media::ArchiveReader& reader, const std::string& path, std::ostream& err) {
-  if (reader.Open()) return true;
-  err << "glenmoor-archive: " << path << ": not a RAR archive\n";
-  return false;
+// Opens the walk; *intact tells whether the main header's CRC matches (a damaged one is reported, and
+// the entries are still walked).
+bool OpenReader(media::ArchiveReader& reader, const LoadedArchive& archive, const std::string& path,
+                std::ostream& err, bool* intact) {
+  if (!reader.Open()) {
+    err << "glenmoor-archive: " << path << ": not a RAR archive\n";
+    return false;
+  }
+  *intact = MainHeaderIntact(archive.blob);
+  if (!*intact) err << "glenmoor-archive: " << path << ": damaged main header\n";
+  return true;
+}
+
+// Why the entry cannot be given (a damaged header, a format the tool does not unpack); empty if none.
+std::string EntryProblem(const LoadedArchive& archive, const media::ArchiveEntry& e) {
+  const std::string damage = HeaderDamage(archive.blob, e);
+  return damage.empty() ? FormatProblem(e) : damage;
 }
 
 int List(const std::string& path, std::ostream& out, std::ostream& err) {
   LoadedArchive archive;
   if (!LoadArchive(path, &archive, err)) return 1;
-  media::ArchiveReader reader(archive.blob);
-  if (!OpenReader(reader, path, err)) return 1;
+  // Unlike the program's reader, the tool walks past old-style sub-blocks to every file entry.
+  media::ArchiveReader reader(archive.blob, media::OldSubBlocks::StepOver);
+  bool intact = true;
+  if (!OpenReader(reader, archive, path, err, &intact)) return 1;
   out << "archive " << path << (reader.solid() ? " (solid)" : "") << "\n";
   out << "    packed   unpacked  method  ver  crc32     solid  encrypted  name\n";
+  bool damaged = false;
   const bool ok = ForEachEntry(reader, path, err, [&](const media::ArchiveEntry& e) {
     char line[128];
     std::snprintf(line, sizeof(line), "%10u %10u  0x%02X    %3u  %08x  %-5s  %-9s  ", e.packedSize,
                   e.unpackedSize, e.method, e.unpackVersion, e.fileCrc, e.IsSolid() ? "yes" : "no",
                   e.IsEncrypted() ? "yes" : "no");
     out << line << Printable(e.name) << (e.IsDirectory() ? "\\" : "") << "\n";
+    const std::string damage = HeaderDamage(archive.blob, e);
+    if (!damage.empty()) {
+      damaged = true;
+      err << "glenmoor-archive: " << Printable(e.name) << ": " << damage << "\n";
+    }
     return true;
   });
-  return ok ? 0 : 1;
+  return ok && intact && !damaged ? 0 : 1;
 }
 
 // Unpacks one entry into a buffer of its own (or, with keep false, only through the window).
@@ -134,10 +157,18 @@ media::UnpackResult UnpackInto(media::ArchiveReader& reader, const media::Archiv
 int Test(const std::string& path, std::ostream& out, std::ostream& err) {
   LoadedArchive archive;
   if (!LoadArchive(path, &archive, err)) return 1;
-  media::ArchiveReader reader(archive.blob);
-  if (!OpenReader(reader, path, err)) return 1;
+  // Unlike the program's reader, the tool walks past old-style sub-blocks to every file entry.
+  media::ArchiveReader reader(archive.blob, media::OldSubBlocks::StepOver);
+  bool intact = true;
+  if (!OpenReader(reader, archive, path, err, &intact)) return 1;
   int failed = 0, passed = 0;
   const bool walked = ForEachEntry(reader, path, err, [&](const media::ArchiveEntry& e) {
+    const std::string problem = EntryProblem(archive, e);
+    if (!problem.empty()) {
+      ++failed;
+      out << "FAILED  " << Printable(e.name) << ": " << problem << "\n";
+      return true;
+    }
     Buffer buffer;
     const media::UnpackResult r = UnpackInto(reader, e, true, &buffer);
     if (r == media::UnpackResult::Ok) {
@@ -150,7 +181,7 @@ int Test(const std::string& path, std::ostream& out, std::ostream& err) {
     return true;
   });
   out << passed << " passed, " << failed << " failed\n";
-  return walked && failed == 0 ? 0 : 1;
+  return walked && intact && failed == 0 ? 0 : 1;
 }
 
 // The stored name as a relative path below the target folder, or an empty string when the name is
@@ -175,58 +206,14 @@ std::string SafeRelativePath(std::string_view stored) {
   return result;
 }
 
-// Creates the folders of relative below root and opens each step without following links, so a link
-// planted inside root cannot carry the write outside it. Returns the open file or folder, or -1.
-int OpenBelow(int rootFd, const std::string& relative, bool directory, std::string* error) {
-  int dirFd = dup(rootFd);
-  size_t pos = 0;
-  for (;;) {
-    const size_t slash = relative.find('/', pos);
-    const std::string part = relative.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-    const bool last = slash == std::string::npos;
-    if (!last || directory) {
-      if (mkdirat(dirFd, part.c_str(), 0755) != 0 && errno != EEXIST) {
-        *error = std::strerror(errno);
-        close(dirFd);
-        return -1;
-      }
-      const int next = openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      close(dirFd);
-      if (next < 0) {
-        *error = std::strerror(errno);
-        return -1;
-      }
-      dirFd = next;
-      if (last) return dirFd;
-    } else {
-      const int fd = openat(dirFd, part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd < 0) *error = std::strerror(errno);
-      close(dirFd);
-      return fd;
-    }
-    pos = slash + 1;
-  }
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
 int Extract(const std::string& path, const std::vector<std::string>& wanted, const std::string& dir,
-            std::ostream& out, std::ostream& err) {
+            bool overwrite, std::ostream& out, std::ostream& err) {
   LoadedArchive archive;
   if (!LoadArchive(path, &archive, err)) return 1;
-  media::ArchiveReader reader(archive.blob);
-  if (!OpenReader(reader, path, err)) return 1;
+  // Unlike the program's reader, the tool walks past old-style sub-blocks to every file entry.
+  media::ArchiveReader reader(archive.blob, media::OldSubBlocks::StepOver);
+  bool intact = true;
+  if (!OpenReader(reader, archive, path, err, &intact)) return 1;
   std::error_code ec;
   fs::create_directories(dir, ec);
   const int rootFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -255,16 +242,19 @@ int Extract(const std::string& path, const std::vector<std::string>& wanted, con
       if (reader.solid()) reader.Unpack(e, nullptr, nullptr);
       return true;
     }
-    std::string error;
+    const std::string problem = EntryProblem(archive, e);
+    if (!problem.empty()) {
+      ++problems;
+      err << "glenmoor-archive: " << Printable(e.name) << ": " << problem << "\n";
+      return true;
+    }
     if (e.IsDirectory()) {
       // A directory entry still passes through the window, as any entry of a solid archive does.
       if (reader.solid()) reader.Unpack(e, nullptr, nullptr);
-      const int fd = OpenBelow(rootFd, relative, true, &error);
-      if (fd < 0) {
+      const std::string error = PlaceFolder(rootFd, relative);
+      if (!error.empty()) {
         ++problems;
-        err << "glenmoor-archive: " << relative << ": " << error << "\n";
-      } else {
-        close(fd);
+        err << "glenmoor-archive: " << Printable(relative) << ": " << error << "\n";
       }
       return true;
     }
@@ -275,24 +265,23 @@ int Extract(const std::string& path, const std::vector<std::string>& wanted, con
       err << "glenmoor-archive: " << Printable(e.name) << ": " << media::UnpackResultText(r) << "\n";
       return true;
     }
-    const int fd = OpenBelow(rootFd, relative, false, &error);
-    if (fd < 0 || !WriteAll(fd, buffer.get(), e.unpackedSize)) {
+    const std::string error = PlaceFile(rootFd, relative, buffer.get(), e.unpackedSize, overwrite);
+    if (!error.empty()) {
       ++problems;
-      err << "glenmoor-archive: " << relative << ": " << (fd < 0 ? error : std::strerror(errno)) << "\n";
+      err << "glenmoor-archive: " << Printable(relative) << ": " << error << "\n";
     } else {
-      out << "extracted " << relative << "\n";
+      out << "extracted " << Printable(relative) << "\n";
     }
-    if (fd >= 0) close(fd);
     return true;
   });
   close(rootFd);
   for (size_t i = 0; i < wanted.size(); ++i) {
     if (!found[i]) {
       ++problems;
-      err << "glenmoor-archive: " << wanted[i] << ": no such entry\n";
+      err << "glenmoor-archive: " << Printable(wanted[i]) << ": no such entry\n";
     }
   }
-  return walked && problems == 0 ? 0 : 1;
+  return walked && intact && problems == 0 ? 0 : 1;
 }
 
 // The name an input is stored under: its path as given, '\' between folders, without "." parts. A
@@ -450,8 +439,11 @@ int RunArchiveTool(const std::vector<std::string>& args, std::ostream& out, std:
   if (command == "extract" && !rest.empty()) {
     std::string dir = ".";
     std::vector<std::string> wanted;
+    bool overwrite = false;
     for (size_t i = 1; i < rest.size(); ++i) {
-      if (rest[i] == "-o") {
+      if (rest[i] == "--overwrite") {
+        overwrite = true;
+      } else if (rest[i] == "-o") {
         if (i + 1 >= rest.size()) {
           err << kUsage;
           return 2;
@@ -461,7 +453,7 @@ int RunArchiveTool(const std::vector<std::string>& args, std::ostream& out, std:
         wanted.push_back(rest[i]);
       }
     }
-    return Extract(rest[0], wanted, dir, out, err);
+    return Extract(rest[0], wanted, dir, overwrite, out, err);
   }
   if (command == "pack") return Pack(rest, out, err);
   err << kUsage;
