@@ -36,7 +36,9 @@ wait_file() {
 }
 
 # A fresh display, a fresh registry and runtime folder; boxes go to stderr, never onto the screen.
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.err" &
+# -noreset: a server resets when its last client leaves, and a settings dialog started while it did
+# (with several runs in parallel) was seen to find no display.
+Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.err" &
 pids+=($!)
 wait_file "$work/display" 30 || { sed 's/^/  Xvfb: /' "$work/xvfb.err"; fail "Xvfb did not start"; }
 export DISPLAY=":$(cat "$work/display")"
