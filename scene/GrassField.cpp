@@ -47,12 +47,16 @@ void GrassField::LoadGrassPatches(std::span<const uint8_t> file) {
   // Never trust the count further than the bytes that follow it.
   const uint64_t whole = in.remaining() / 16;
   patches.reserve(size_t(std::min<uint64_t>(uint64_t(count), whole)));
+  int64_t blades = 0;
   for (int32_t i = 0; i < count && in.Has(16); ++i) {
     GrassPatch p;
     p.x = in.F32();
     p.y = in.F32();
     p.z = in.F32();
     p.bladeCount = in.I32();
+    if (p.bladeCount < 0 || p.bladeCount > kMaxBladesPerPatch) continue;
+    if (blades + p.bladeCount > kMaxGrassBlades) break;
+    blades += p.bladeCount;
     patches.push_back(p);
   }
 }

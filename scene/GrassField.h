@@ -81,7 +81,12 @@ struct GrassCell {
 
 class GrassField {
  public:
-  // Parses the file image; a damaged file keeps the patches read whole.
+  // Parses the file image; a damaged file keeps the patches read whole. A clump that asks for a
+  // negative count or more than kMaxBladesPerPatch blades is left out, and clumps stop once they
+  // would ask for more than kMaxGrassBlades in all: the shipped field has 114 clumps of 14 to 32
+  // blades, 2596 in all, and a damaged count must not plant billions.
+  static constexpr int32_t kMaxBladesPerPatch = 4096;
+  static constexpr int64_t kMaxGrassBlades = 262144;
   void LoadGrassPatches(std::span<const uint8_t> file);
   // Cells, blades, buffers and the shader from "shaders\grass.vsh".
   void BuildGrass(gfx::Device* device, const world::Terrain& terrain, SceneRandom& random, bool useMoreGrass,

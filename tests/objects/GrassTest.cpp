@@ -41,6 +41,12 @@ TEST(GrassLoad, CountsAreCheckedAgainstTheBytes) {
       {"count beyond the records", GrassFile(1000000, {{1, 2, 3, 14}}), 1},
       {"last record cut short", cut, 2},
       {"negative count", GrassFile(-5, {{1, 2, 3, 14}}), 0},
+      {"a clump of 1.5e9 blades", GrassFile(3, {{1, 2, 3, 14}, {4, 5, 6, 1500000000}, {7, 8, 9, 30}}), 2},
+      {"a clump of a negative count", GrassFile(2, {{1, 2, 3, -14}, {4, 5, 6, 20}}), 1},
+      {"the most blades a clump may have", GrassFile(1, {{1, 2, 3, GrassField::kMaxBladesPerPatch}}), 1},
+      {"more blades in all than a field holds",
+       GrassFile(100, std::vector<scene::GrassPatch>(100, {1, 2, 3, GrassField::kMaxBladesPerPatch})),
+       size_t(GrassField::kMaxGrassBlades / GrassField::kMaxBladesPerPatch)},
   };
   for (const Case& c : cases) {
     GrassField grass;
