@@ -1,6 +1,7 @@
 #include "platform/ProcessRole.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,15 +14,28 @@ namespace platform {
 
 namespace {
 
-// The session's runtime folder; without one, a folder of this user's own under $TMPDIR (or /tmp)
-// that nobody else may enter. A folder of that name made by someone else, or open to others, is
-// refused: another user must not be able to hold our lock or swap its file.
+// The session's runtime folder; without one, glenmoor/ in the user's own cache folder, which nobody
+// else may enter. Never a folder under a shared place such as /tmp, where another user could make a
+// folder of the expected name first. A folder made by someone else, or open to others, is refused:
+// another user must not be able to hold our lock or swap its file.
 std::string LockFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') return runtime;
-  const char* tmp = std::getenv("TMPDIR");
-  if (tmp == nullptr || tmp[0] != '/') tmp = "/tmp";
-  const std::string own = std::string(tmp) + "/glenmoor-" + std::to_string(getuid());
+  std::string cache;
+  const char* xdgCache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdgCache != nullptr && xdgCache[0] == '/') {
+    cache = xdgCache;
+  } else if (home != nullptr && home[0] == '/') {
+    cache = std::string(home) + "/.cache";
+  } else if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr &&
+                                                       user->pw_dir[0] == '/') {
+    cache = std::string(user->pw_dir) + "/.cache";
+  } else {
+    return {};
+  }
+  mkdir(cache.c_str(), 0700);
+  const std::string own = cache + "/glenmoor";
   mkdir(own.c_str(), 0700);
   struct stat st {};
   if (lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)

@@ -1,8 +1,8 @@
 // ProcessRole: a role only one process of the user's session may hold at a time (the one that plays
 // sound when a screen locker starts a saver per monitor; the one saver with windows of its own on a
 // display). Held through an advisory lock on a file in the user's runtime folder ($XDG_RUNTIME_DIR,
-// else a private folder of the user's own under $TMPDIR or /tmp) until the process ends, so a crash
-// gives the role back too. Taking a role never waits.
+// else glenmoor/ in the user's cache folder, private to the user; never a shared folder such as /tmp)
+// until the process ends, so a crash gives the role back too. Taking a role never waits.
 #pragma once
 
 #include <string>

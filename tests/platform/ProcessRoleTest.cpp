@@ -46,22 +46,27 @@ namespace {
 TEST(ProcessRole, WithoutARuntimeFolderTheLockIsPrivate) {
   char pattern[] = "/tmp/glenmoor-roletmp-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string tmp = pattern;
+  const std::string cache = pattern;
   unsetenv("XDG_RUNTIME_DIR");
-  setenv("TMPDIR", tmp.c_str(), 1);
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  // Nothing goes into TMPDIR, whatever it names.
+  setenv("TMPDIR", cache.c_str(), 1);
   const std::string path = platform::ProcessRolePath("quiet");
-  const std::string folder = tmp + "/glenmoor-" + std::to_string(getuid());
+  const std::string folder = cache + "/glenmoor";
   EXPECT_EQ(path, folder + "/glenmoor-quiet.lock");
   struct stat st {};
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(access((cache + "/glenmoor-" + std::to_string(getuid())).c_str(), F_OK), -1);
   EXPECT_TRUE(platform::AcquireProcessRole("quiet"));
   // A folder of that name that others may write into is not ours to trust.
   chmod(folder.c_str(), 0777);
   EXPECT_EQ(platform::ProcessRolePath("other"), "");
   EXPECT_FALSE(platform::AcquireProcessRole("other"));
+  EXPECT_EQ(platform::TakeProcessRole("other"), platform::RoleResult::Unavailable);
   unsetenv("TMPDIR");
-  std::system((std::string("rm -rf '") + tmp + "'").c_str());
+  unsetenv("XDG_CACHE_HOME");
+  std::system((std::string("rm -rf '") + cache + "'").c_str());
 }
 
 }  // namespace
