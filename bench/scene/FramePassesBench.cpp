@@ -26,7 +26,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench/scene/SceneHarness.h"
+#include "tests/scene/SceneHarness.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ struct Whole {
 
 class Run {
  public:
-  explicit Run(scenebench::SceneHarness& h) : h_(h) {
+  explicit Run(testscene::SceneHarness& h) : h_(h) {
     if (!work_.Load()) std::fprintf(stderr, "frame_passes: no pipeline statistics; work counts read 0\n");
   }
 
@@ -200,7 +200,7 @@ class Run {
     h_.app->transition.alpha = 0;
   }
 
-  scenebench::SceneHarness& h_;
+  testscene::SceneHarness& h_;
   WorkCounter work_;
 };
 
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  scenebench::SceneHarness h;
+  testscene::SceneHarness h;
   if (!h.Load("frame_passes", width, height, seed)) return 1;
   Run run(h);
   // One frame of each kind first: programs are made on first use, not in the measurement.

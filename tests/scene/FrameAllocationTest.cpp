@@ -5,15 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
-#include "media/BufferPool.h"
 #include "media/ResourceBlob.h"
-#include "media/TextureTable.h"
-#include "platform/Clock.h"
 #include "platform/HeapCounter.h"
-#include "scene/SceneApp.h"
-#include "tests/support/HeadlessDevice.h"
+#include "tests/scene/SceneHarness.h"
 
 namespace {
 
@@ -21,59 +16,44 @@ TEST(FrameAllocation, EveryShotAndEveryCutRunWithoutTheHeap) {
   media::ResourceBlob blob;
   media::LoadResourceBlob(&blob, 453);
   if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
-  auto headless = testsupport::HeadlessDevice::Create({.width = 64, .height = 36});
-  ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
-  gfx::Device* device = headless->device();
-  platform::SteppedClock clock;
-  clock.SetSeed(11);
-  auto app = std::make_unique<scene::SceneApp>();
-  app->clock = &clock;
-  app->device = device;
-  app->enumeration.selectedFormat = headless->params().BackBufferFormat;
-  app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
-  media::textureTable.SetTextureDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
-  media::bufferPool.SetBufferDevice(device, 0);
-  app->SetupDeviceState(device);
-  ASSERT_EQ(app->LoadSceneData(device), 0);
-  ASSERT_GT(app->director.shotCount, 1);
+  testscene::SceneHarness h;
+  ASSERT_TRUE(h.Load("FrameAllocation", 64, 36, 11));
+  scene::SceneApp& app = *h.app;
+  ASSERT_GT(app.director.shotCount, 1);
 
   // Scene time runs fast (a frame of a second), so that the frames go round the whole shot list.
   constexpr uint32_t kStepMs = 1000;
   auto frame = [&] {
-    clock.Advance(kStepMs);
-    app->UpdateFrame(device, float(kStepMs));
-    app->RenderFrame(device);
+    h.Update(kStepMs);
+    app.RenderFrame(h.device.get());
   };
   // The first shot, to its cut and a little beyond: what is made on first use is made here.
-  const int firstShot = app->director.currentShot;
+  const int firstShot = app.director.currentShot;
   int warmUp = 0;
-  while (app->director.currentShot == firstShot && warmUp < 5000) {
+  while (app.director.currentShot == firstShot && warmUp < 5000) {
     frame();
     ++warmUp;
   }
-  ASSERT_NE(app->director.currentShot, firstShot) << "the first shot never ended";
+  ASSERT_NE(app.director.currentShot, firstShot) << "the first shot never ended";
   for (int i = 0; i < 20; ++i) frame();
 
   // Fixed storage: the measurement itself must not allocate.
   std::array<bool, scene::kMaxShots> shotsSeen{};
   int cuts = 0;
-  int shot = app->director.currentShot;
+  int shot = app.director.currentShot;
   const uint64_t before = platform::HeapAllocations();
   for (int i = 0; i < 1000; ++i) {
     frame();
-    if (app->director.currentShot != shot) ++cuts;
-    shot = app->director.currentShot;
+    if (app.director.currentShot != shot) ++cuts;
+    shot = app.director.currentShot;
     shotsSeen[size_t(shot)] = true;
   }
   const uint64_t allocations = platform::HeapAllocations() - before;
-  EXPECT_EQ(int(std::count(shotsSeen.begin(), shotsSeen.end(), true)), app->director.shotCount)
+  EXPECT_EQ(int(std::count(shotsSeen.begin(), shotsSeen.end(), true)), app.director.shotCount)
       << "not every shot was played";
   EXPECT_GE(cuts, 1);
   EXPECT_EQ(allocations, 0u) << cuts << " cuts";
-
-  app->transition.Release();
-  media::textureTable.ReleaseTextures();
-  media::bufferPool.ReleaseBuffers();
+  h.Release();
 }
 
 }  // namespace

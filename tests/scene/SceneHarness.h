@@ -1,4 +1,5 @@
-// SceneHarness: the scene loaded on a headless device with the generated world, for benchmarks.
+// SceneHarness: the scene loaded on a headless device with the generated world, for benchmarks and
+// the tests of whole running frames.
 //
 // Load() makes the device (llvmpipe, no display), loads the world as the program does and runs the
 // two updates that build the river; the clock is stepped, so the frames of a run repeat exactly.
@@ -19,7 +20,7 @@
 #include "tests/support/HeadlessDevice.h"
 #include "world/VectorMath.h"
 
-namespace scenebench {
+namespace testscene {
 
 struct SceneHarness {
   std::unique_ptr<testsupport::HeadlessDevice> headless;
@@ -92,4 +93,4 @@ struct SceneHarness {
   }
 };
 
-}  // namespace scenebench
+}  // namespace testscene
