@@ -210,11 +210,11 @@ gfx::HResult SceneApp::SetupDeviceState(gfx::Device* d) {
 }
 
 gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
-  // 1. The full-viewport quad of the light shafts.
+  // The full-viewport quad of the light shafts; without it nothing else is loaded.
   media::bufferPool.CreatePoolVertexBuffer(screenQuad, media::kFvfScreen, 4);
   if (!FillStillQuad(screenQuad)) return gfx::E_FAIL;
 
-  // 2. The sun mask's surfaces.
+  // The sun mask's surfaces.
   sunMaskDepth = media::textureTable.CreateRenderTexture(256, 256, media::kDepthSurface, false).index;
   sunMaskTarget = media::textureTable.CreateRenderTexture(256, 256, media::kRenderTexture, false).index;
   gfx::Viewport frame;
@@ -225,7 +225,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
       media::textureTable.CreateRenderTexture(sumSide(frame.Width), sumSide(frame.Height), media::kRenderTexture, false)
           .index;
 
-  // 3. Random numbers and the ambient timer.
+  // Random numbers and the ambient timer.
   random.Seed(clock->SeedTime());
   timers.Reset();
 
@@ -234,39 +234,39 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   ArchiveAssets assets(&worldArchive, this);
   std::vector<uint8_t> file;
 
-  // 4. Tracks.
+  // Camera and creature tracks.
   if (assets.Extract("Data/Cam_Tracks.evd", &file)) {
     tracks.LoadTracks(file);
     tracks.StartSegment(0, 0);
   }
 
-  // 5. The river.
+  // The river.
   if (assets.Extract("Data/Road.erd", &file)) {
     river.CreateShader(d, assets);
     river.Load(d, assets, file);
   }
 
-  // 6. Terrain.
+  // Terrain.
   if (assets.Extract("Data/Land.eld", &file)) {
     terrain.LoadTerrain(file);
     terrain.LoadTerrainTextures(assets);
     terrain.CreateBuffers();
   }
 
-  // 7. The shadow pass over the terrain.
+  // The shadow pass over the terrain, also without terrain.
   patchGrid.terrain = &terrain;
   patchGrid.BuildPatches(d);
 
-  // 8. Grass, also without patches (its cells then stay empty).
+  // Grass, also without patches (its cells then stay empty).
   if (assets.Extract("Data/grass.egr", &file)) grass.LoadGrassPatches(file);
   grass.BuildGrass(d, terrain, random, useMoreGrass, assets);
 
-  // 9. Placed objects and their models.
+  // Placed objects and their models.
   objectMap.tracks = &tracks;
   if (assets.Extract("Data/Map.emp", &file)) objectMap.LoadObjectMap(file, assets);
   objectMap.CreateBuffers();
 
-  // 10. The sun.
+  // The sun.
   sun.CreateSunQuad(d);
   sun.LoadSunTextures(assets);
   sun.yaw = kSunYaw;
@@ -274,7 +274,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   sun.distance = 100;
   log.Write("Sun Loaded.");
 
-  // 11. The sky box.
+  // The sky box.
   if (assets.Extract("Data/SkyBox.esb", &file)) {
     skyBox.BuildSkyBox(d);
     skyBox.LoadSkyBox(file);
@@ -282,20 +282,20 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   }
   log.Write("SkyBox Loaded.");
 
-  // 12. The camera at the start of the current track.
+  // The camera at the start of the current track.
   tracks.StartSegment(tracks.track, 0);
   director.cameraYaw = tracks.yaw;
   director.cameraPitch = tracks.pitch;
   director.cameraEye = tracks.position;
 
-  // 13-14. Smoke and the cut transition.
+  // Smoke and the cut transition.
   smoke.InitSmoke(d);
   transition.InitTransition(d, enumeration.selectedFormat, enumeration.selectedDepthFormat);
   transition.rising = false;
   transition.speed = 30;
   transition.alpha = 0;
 
-  // 15. The followers and the first shot. Without any shot the camera looks over the valley from
+  // The followers and the first shot. Without any shot the camera looks over the valley from
   // above its centre.
   if (terrain.loaded()) {
     director.cameraEye = {0, terrain.GetTerrainHeight(0, 0, 0) + 60, 0};
@@ -303,13 +303,11 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   }
   director.StartUp();
 
-  // 16. Textures of the grass, the smoke and the shadow pass.
-  grassTexture = assets.LoadTexture("Texture\\", "grass5.tga");
-  grass.texture = grassTexture;
+  // Textures of the grass, the smoke and the shadow pass.
+  grass.texture = assets.LoadTexture("Texture\\", "grass5.tga");
   smoke.texture = assets.LoadTexture("Texture\\", "smoke.tga");
   patchGrid.texture = assets.LoadTexture("Texture\\", "Shadow.jpg");
 
-  // 17.
   log.Write("Textures was Loaded.");
   log.Write("");
   return gfx::S_OK;
@@ -368,7 +366,7 @@ void SceneApp::CutToNextShot() {
 }
 
 gfx::HResult SceneApp::UpdateFrame(gfx::Device* d, float elapsedMs) {
-  // 1. A lost device is neither advanced nor drawn; once it can be reset, the next frame measures
+  // A lost device is neither advanced nor drawn; once it can be reset, the next frame measures
   // its time from now.
   const gfx::HResult level = d->TestCooperativeLevel();
   if (level == gfx::D3DERR_DEVICELOST) return gfx::S_OK;
@@ -378,26 +376,26 @@ gfx::HResult SceneApp::UpdateFrame(gfx::Device* d, float elapsedMs) {
   }
   if (gfx::Failed(level)) return level;
 
-  // 2.
+  // The frame's time in scene units, tenths of a second.
   const float dt = elapsedMs * kMillisecondsToUnits;
 
-  // 3. Ambient effects.
+  // Ambient effects.
   AmbientEffect effect;
   if (timers.AdvanceAmbient(dt, random, &effect)) PlayAmbientEffect(effect);
 
-  // 4. The fade holds for the first 0.2 s after an ambient effect starts.
+  // The cut's fade; it holds for the first 0.2 s after an ambient effect starts.
   if (timers.ambientTimer > 2.0f && !transition.rising && transition.alpha > 0) transition.UpdateTransition(dt);
 
-  // 5. Creatures and animation.
+  // Creatures and animation.
   objectMap.UpdateObjects(dt);
 
-  // 6.
+  // The river's flow.
   river.Update();
 
-  // 7.
+  // The vertex shaders' clock (river and grass).
   timers.AdvanceShaderTime(dt);
 
-  // 8. Smoke.
+  // Smoke from the chimney.
   if (timers.AdvanceSmokeSpawn(dt)) {
     float r[7];
     for (float& v : r) v = random.Unit();
@@ -406,11 +404,11 @@ gfx::HResult SceneApp::UpdateFrame(gfx::Device* d, float elapsedMs) {
   }
   smoke.UpdateSmoke(dt);
 
-  // 9. Camera.
+  // Camera.
   const world::Matrix view = director.UpdateCamera(dt);
   d->SetTransform(gfx::TransformState::View, &view);
 
-  // 10.
+  // The frustum the frame's culling uses.
   world::Matrix projection;
   d->GetTransform(gfx::TransformState::Projection, &projection);
   frustum = world::ComputeFrustum(view, projection);
@@ -443,32 +441,24 @@ gfx::HResult SceneApp::RenderFrame(gfx::Device* d) {
 }
 
 void SceneApp::DrawWorld(gfx::Device* d) {
-  // 1.
+  // Each pass sets only what differs from the one before it; every object also sets its own states
+  // and leaves source blend SRCALPHA, destination ONE behind it.
+
+  // Sky: lit, no depth test, no fog, opaque.
   d->SetRenderState(RenderState::Lighting, gfx::kTrue);
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
   d->SetRenderState(RenderState::FogEnable, gfx::kFalse);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
-
-  // 2.
   skyBox.DrawSkyBox(d, 0);
   PassDone(FramePass::Sky);
 
-  // 3. The sun adds its glow to the sky and decides whether the shafts are drawn.
+  // Sun: its glow added to the sky; this decides whether the shafts are drawn.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   sun.DrawSun(d, 1.0f);
   sunVisible = sun.visible;
   PassDone(FramePass::Sun);
 
-  // 4.
-  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
-  StageColour(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
-  StageAlpha(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
-  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kTrue);
-  d->SetRenderState(RenderState::AlphaRef, kAlphaReference);
-  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
-  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
-
-  // 5. The river's shader constants.
+  // The river's shader constants, taken from this frame's camera.
   const float c0[4] = {0, 0.5f, 1, 2};
   const float c1[4] = {timers.shaderTime, 0, 0, 0};
   d->SetVertexShaderConstant(0, c0, 1);
@@ -480,73 +470,47 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   gfx::MatrixTranspose(&transposed, &viewProjection);
   d->SetVertexShaderConstant(4, &transposed, 4);
 
-  // 6.
-  d->SetRenderState(RenderState::Lighting, gfx::kTrue);
+  // Opaque terrain and its shadow: lit (still, from the sky), depth tested, no alpha test, dim
+  // ambient light.
+  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
+  StageColour(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
   StageAlpha(d, 0, TextureOp::SelectArg1, TextureArg::Diffuse, TextureArg::Current);
   d->SetRenderState(RenderState::AlphaTestEnable, gfx::kFalse);
+  d->SetRenderState(RenderState::AlphaRef, kAlphaReference);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
   d->SetRenderState(RenderState::Ambient, 0xFF191919u);
-
-  // 7.
   terrain.DrawTerrain(d);
   PassDone(FramePass::Terrain);
   patchGrid.DrawPatches(d, frustum);
   PassDone(FramePass::Shadow);
 
-  // 8.
+  // Placed objects: as the terrain, with a second texture on stage 1 from the models' second set of
+  // coordinates (stage 1 keeps the set-up's texture x current, and no texture between models).
   d->SetTextureStageState(1, TextureStageState::TexCoordIndex, 1);
-  StageColour(d, 1, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current);
-  StageColour(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
-  d->SetTexture(1, nullptr);
-  d->SetRenderState(RenderState::Ambient, 0xFF191919u);
-
-  // 9.
   objectMap.DrawObjects(d, frustum);
   PassDone(FramePass::Objects);
 
-  // 10.
+  // River: brighter ambient light, depth writes on again (the terrain, where there is one, has
+  // switched them on already).
   d->SetRenderState(RenderState::Ambient, 0xFF4B4B4Bu);
-  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kFalse);
-  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
-  d->SetRenderState(RenderState::FogEnable, gfx::kFalse);
-  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
   d->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);
-  d->SetRenderState(RenderState::Lighting, gfx::kTrue);
-  d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
-  d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
-
-  // 11.
   river.Draw(d);
   PassDone(FramePass::River);
 
-  // 12.
+  // Smoke: blended, unlit.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   d->SetRenderState(RenderState::Lighting, gfx::kFalse);
   smoke.DrawSmoke(d, director.cameraYaw, director.cameraPitch);
   PassDone(FramePass::Smoke);
 
-  // 13.
-  StageAlpha(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
-  d->SetRenderState(RenderState::AlphaTestEnable, gfx::kTrue);
-  d->SetRenderState(RenderState::AlphaRef, kAlphaReference);
-  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
-  d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
-  d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
-
-  // 14.
+  // Grass: alpha tested and blended, unlit; it sets all of that itself.
   grass.DrawGrass(d, frustum, timers.shaderTime);
   PassDone(FramePass::Grass);
 
-  // 15.
+  // What the passes after the world, and the next frame's sky and sun, start from: white ambient
+  // light, no blending (stage 0's alpha is texture x diffuse, as the grass leaves it).
   d->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);
-  d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
-  d->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);
-  StageAlpha(d, 0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Diffuse);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
-  d->SetRenderState(RenderState::Lighting, gfx::kFalse);
-  d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
-  d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
 }
 
 void SceneApp::CaptureTransitionFrame(gfx::Device* d) {

@@ -11,9 +11,6 @@
 // (after device creation and after every reset); LoadSceneData once; then per frame UpdateFrame and
 // RenderFrame. The scene owns every scene object by value; after LoadSceneData nothing is loaded,
 // created or freed per frame. Scene time is in tenths of a second (frame milliseconds x 0.01).
-//
-// The river, the grass, the sky box and the sun have their places marked "plugs in here" in
-// LoadSceneData, UpdateFrame, DrawWorld, RenderFrame and CaptureTransitionFrame.
 #pragma once
 
 #include <array>
@@ -106,7 +103,6 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   // Half the frame's size (at least the mask's): the light shafts add up here before they go onto
   // the frame.
   int shaftTarget = -1;
-  int grassTexture = -1;
   world::FrustumPlanes frustum;
   SceneRandom random;
   // True while the sun is in view this frame (decided while the sky pass draws it).
