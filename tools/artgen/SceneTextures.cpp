@@ -74,9 +74,10 @@ Image Corona() {
     double r = std::sqrt(dx * dx + dy * dy) * 2;
     double angle = std::atan2(dy, dx);
     double rays = 0.5 + 0.5 * std::cos(angle * 12) * std::cos(angle * 5 + 1.3);
-    // A bright core and a modest halo: the shafts smear what the trees leave of the core into rays,
-    // and a wide halo would only smear into a white haze.
-    double a = 1.0 * std::exp(-r / 0.05) + 0.45 * std::exp(-r / 0.13) + 0.1 * std::exp(-r / 0.4);
+    // A disc of full brightness with a short edge, then a faint halo: the shafts smear what the
+    // trees leave of the disc into rays, and the harder its edge the sharper the trees' cuts read;
+    // a wide, bright halo would only smear into a white haze.
+    double a = 1.0 * assetkit::SmoothStep(0.17, 0.07, r) + 0.35 * std::exp(-r / 0.13) + 0.06 * std::exp(-r / 0.4);
     a += 0.08 * rays * std::exp(-r / 0.35);
     a *= assetkit::SmoothStep(1.0, 0.8, r);
     double warm = assetkit::Clamp01(r * 1.5);
