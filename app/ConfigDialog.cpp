@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ScreenSaverApp.h"
+#include "platform/MessageBox.h"
 #include "settings/LocalizationTable.h"
 #include "settings/RegistrySettings.h"
 
@@ -14,6 +15,23 @@ namespace {
 using settings::DialogControls;
 using settings::LocalizationTable;
 namespace idc = settings::idc;
+
+// A message box does not wrap its text, and a refusal names a whole path: break it between words.
+std::string WrapForBox(const std::string& text) {
+  constexpr size_t kWidth = 64;
+  std::string out = text;
+  size_t lineStart = 0;
+  size_t lastSpace = std::string::npos;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == ' ') lastSpace = i;
+    if (i - lineStart >= kWidth && lastSpace != std::string::npos && lastSpace > lineStart) {
+      out[lastSpace] = '\n';
+      lineStart = lastSpace + 1;
+      lastSpace = std::string::npos;
+    }
+  }
+  return out;
+}
 
 // The captions that are one text of the table each.
 struct DialogText {
@@ -198,7 +216,15 @@ intptr_t ScreenSaverApp::HandleDialogMessage(DialogControls& d, uint32_t message
     }
     if (id == idc::Visit) settings::OpenWebSite(openUrl);
     if (id == settings::IdOk) {
-      settings::WriteSettingsToRegistry(settings, registryPath);
+      // A file the store will not touch keeps the dialog open: the user reads why and can still cancel,
+      // and nothing else is written behind the refusal.
+      const platform::RegistryStatus saved = settings::WriteSettingsToRegistry(settings, registryPath);
+      if (!saved.ok()) {
+        log.Write(saved.message);
+        platform::ShowMessageBox(0, WrapForBox(saved.message), settings::ConfigurationTitle,
+                                 platform::MessageBoxFlags::IconError);
+        return 1;
+      }
       WriteExtraSettings();
       log.Write("Write settings to reg complete.");
       log.Close();

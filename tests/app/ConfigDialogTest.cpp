@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -316,6 +317,26 @@ TEST_F(ConfigDialog, CancelAndEscWriteNothing) {
     EXPECT_EQ(result, settings::IdCancel);
     EXPECT_EQ(File(), before);
   }
+}
+
+// A file the store refuses to edit (here a UTF-16 export) is left as it was, the user is told why, and
+// the dialog stays open so that Cancel still ends it.
+TEST_F(ConfigDialog, ARefusedSaveSaysWhyAndKeepsTheDialogOpen) {
+  const std::string utf16("\xFF\xFEW\0i\0n\0d\0o\0w\0s\0\r\0\n\0", 20);
+  {
+    std::ofstream out(app_.registryPath, std::ios::binary);
+    out << utf16;
+  }
+  const int result = Open([&](MemoryDialog& d) {
+    d.Click(idc::ShowFps);
+    d.Click(settings::IdOk);
+    d.Click(settings::IdCancel);
+  });
+  EXPECT_EQ(result, settings::IdCancel);
+  EXPECT_EQ(File(), utf16);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_NE(boxes_.boxes[0].find("UTF-16"), std::string::npos) << boxes_.boxes[0];
+  EXPECT_EQ(boxes_.boxes[0].rfind(settings::ConfigurationTitle + ": ", 0), 0u) << boxes_.boxes[0];
 }
 
 TEST_F(ConfigDialog, WithoutEffectsTheEffectsBoxIsHiddenAndOff) {
