@@ -9,7 +9,7 @@ scripts/install-deps.sh
 build=${GLENMOOR_FUZZ_DIR:-build-fuzz}
 seconds=${GLENMOOR_FUZZ_SECONDS:-5}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLENMOOR_FUZZ=ON \
-  -DGLENMOOR_SANITIZE=ON -DGLENMOOR_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DGLENMOOR_SANITIZE=ON -DGLENMOOR_WERROR=OFF -DGLENMOOR_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 cmake --build "$build" --target glenmoor_fuzz_targets -j"$(nproc)"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -11,7 +11,7 @@ build=${GLENMOOR_SANITIZE_DIR:-build-sanitize}
 # -O1 and line tables only: the build takes half the time of an optimised one with full debug
 # information, and reports still name file and line. Tests are listed when they run, under the
 # sanitizers' settings below, rather than by running every binary during the build.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLENMOOR_SANITIZE=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLENMOOR_SANITIZE=ON -DGLENMOOR_WERROR=OFF \
   -DGLENMOOR_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 cmake --build "$build" -j"$(nproc)"
