@@ -1,6 +1,8 @@
 # The resource script's machinery: every folder names the bytes it embeds with glenmoor_resource(TYPE ID FILE
 # [DEPENDS target...]); glenmoor_finalize_resources() then builds the library glenmoor_resources, whose
-# table platform::BuiltInResources() looks (type, id) up in. FILE may be a generator expression
+# table platform::BuiltInResources() looks (type, id) up in. Only entry points link it (the program's,
+# and those of the tests, tools and benchmarks that need resources): they hand the table to the
+# platform layer, which never names it. FILE may be a generator expression
 # (an audio library's $<TARGET_FILE:...>) or a file another target generates (name it in DEPENDS).
 define_property(GLOBAL PROPERTY GLENMOOR_RESOURCES BRIEF_DOCS "type|id|file" FULL_DOCS "embedded resources")
 define_property(GLOBAL PROPERTY GLENMOOR_RESOURCE_DEPENDS BRIEF_DOCS "targets" FULL_DOCS "resource producers")

@@ -7,7 +7,7 @@
 namespace platform {
 
 namespace {
-const ResourceSet* installed = nullptr;
+const ResourceSet* handed = nullptr;
 }
 
 std::span<const uint8_t> EmbeddedResourceSet::Find(std::string_view type, int id) const {
@@ -20,11 +20,10 @@ std::span<const uint8_t> EmbeddedResourceSet::Find(std::string_view type, int id
   return {};
 }
 
-void SetResourceSet(const ResourceSet* set) { installed = set; }
+void SetResourceSet(const ResourceSet* set) { handed = set; }
 
 std::span<const uint8_t> FindResource(std::string_view type, int id) {
-  const ResourceSet& set = installed != nullptr ? *installed : BuiltInResources();
-  return set.Find(type, id);
+  return handed != nullptr ? handed->Find(type, id) : std::span<const uint8_t>{};
 }
 
 }  // namespace platform

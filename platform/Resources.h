@@ -1,9 +1,12 @@
 // Resources: the bytes the executable carries, found by (type, id) the way the resource script names them.
 //
 // The build embeds every file the script lists; BuiltInResources() is the table of those bytes, alive for
-// the whole process. Tests install a set of their own with SetResourceSet, so a missing or damaged
-// resource can be tried without rebuilding the program. A lookup never copies and never fails loudly:
-// an absent resource is an empty span.
+// the whole process. This library never names that table: the program's entry point (and each test,
+// tool and benchmark that stands in for it) hands it in with SetResourceSet before anything looks a
+// resource up, so the platform layer links without the generated library. Tests hand in a set of their
+// own, so a missing or damaged resource can be tried without rebuilding the program. A lookup never
+// copies and never fails loudly: an absent resource is an empty span, and so is every lookup before a
+// set has been handed in.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +38,11 @@ class EmbeddedResourceSet final : public ResourceSet {
   std::span<const EmbeddedResource> table_;
 };
 
-// The table the build embedded (defined in the generated glenmoor_resources library).
+// The table the build embedded. Defined in the generated glenmoor_resources library, which only entry
+// points link: nothing in a library below them calls it.
 const ResourceSet& BuiltInResources();
 
-// The set lookups go to: the one installed, else the built-in one. Passing nullptr restores the default.
+// The set lookups go to from now on (nullptr: none). It must outlive the lookups.
 void SetResourceSet(const ResourceSet* set);
 std::span<const uint8_t> FindResource(std::string_view type, int id);
 

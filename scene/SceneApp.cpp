@@ -61,6 +61,8 @@ using gfx::TextureOp;
 
 }  // namespace
 
+// Made at the first call, not before main: its constructor reads the default settings from the
+// resources, which main hands to the platform layer first.
 SceneApp& Application() {
   static SceneApp theApp;
   return theApp;

@@ -1,10 +1,11 @@
 // SceneApp: the one application object of the program, the forest scene on top of the saver framework.
 //
 // It fills the framework's hooks; the framework owns windows, device, loop and log. The object has
-// static storage and is made on the first call of Application(), from main: its constructor fills
-// other files' globals (the default settings and the web address), which must exist by then, so it
-// cannot be a global of its own. The framework's constructor loads the default settings first, then
-// the members here start at their defaults.
+// static storage and is made on the first call of Application(), from main, after main has handed the
+// resources to the platform layer: its constructor reads them and fills other files' globals (the
+// default settings and the web address), which must exist by then, so it cannot be a global of its
+// own. The framework's constructor loads the default settings first, then the members here start at
+// their defaults.
 // Its own setting, UseMoreGrass, lives beside the framework's settings in the registry.
 //
 // Hooks in the order the framework drives them: SetDefaults; ReadExtraSettings; SetupDeviceState

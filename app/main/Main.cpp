@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
   if (!switchError.empty()) options.error = switchError;
   if (!options.error.empty()) Fail(2, options.error + " (try 'glenmoor --help')");
 
-  glenmoor::MediaFile media;
+  platform::SetResourceSet(&platform::BuiltInResources());
+  glenmoor::MediaFile media(platform::BuiltInResources());
   if (!options.mediaFile.empty()) {
     std::string why;
     if (!media.Load(options.mediaFile, &why)) Fail(2, options.mediaFile + ": " + why);

@@ -102,7 +102,7 @@ bool MediaFile::Load(const std::string& path, std::string* error) {
 
 std::span<const uint8_t> MediaFile::Find(std::string_view type, int id) const {
   if (type == "MediaData" && id == kWorldArchive) return bytes_;
-  return platform::BuiltInResources().Find(type, id);
+  return others_.Find(type, id);
 }
 
 }  // namespace glenmoor

@@ -18,6 +18,7 @@
 #include "media/BufferPool.h"
 #include "media/TextureTable.h"
 #include "platform/Clock.h"
+#include "platform/Resources.h"
 #include "scene/SceneApp.h"
 #include "tests/support/HeadlessDevice.h"
 
@@ -96,4 +97,11 @@ void BM_DrawOverlays(benchmark::State& state) {
 
 BENCHMARK(BM_DrawOverlays)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  platform::SetResourceSet(&platform::BuiltInResources());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -202,6 +202,7 @@ BENCHMARK(BM_DecodeMusicStream)->UseManualTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SetResourceSet(&platform::BuiltInResources());
   PrintSampleMemory();
   PrintStartup();
   PrintLatency();

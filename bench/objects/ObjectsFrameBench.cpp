@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "platform/Resources.h"
 #include "tests/scene/SceneHarness.h"
 
 namespace {
@@ -71,6 +72,7 @@ BENCHMARK(BM_SunOutOfViewPlusMask)->Unit(benchmark::kMillisecond)->MinTime(3.0)-
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SetResourceSet(&platform::BuiltInResources());
   testscene::SceneHarness h;
   if (!h.Load("objects_bench", 1280, 720)) return 1;
   bench = &h;

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/Resources.h"
 #include "tests/scene/SceneHarness.h"
 
 namespace {
@@ -223,6 +224,7 @@ long StatusKb(const char* field) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SetResourceSet(&platform::BuiltInResources());
   uint32_t width = 1280, height = 720, seed = 1, stepMs = 100;
   int frames = 300;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -19,6 +19,7 @@
 #include "media/ResourceBlob.h"
 #include "media/TextureTable.h"
 #include "platform/Clock.h"
+#include "platform/Resources.h"
 #include "scene/SceneApp.h"
 #include "tests/support/HeadlessDevice.h"
 
@@ -102,6 +103,7 @@ BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealT
 
 int main(int argc, char** argv) {
   const auto processStart = Clock::now();
+  platform::SetResourceSet(&platform::BuiltInResources());
   media::ResourceBlob blob;
   media::LoadResourceBlob(&blob, 453);
   if (blob.size == 0) {

@@ -201,7 +201,7 @@ TEST(LoadResourceBlob, FindsMediaDataOrStaysEmpty) {
   media::LoadResourceBlob(&blob, 452);
   EXPECT_EQ(blob.size, resources.bytes.size());
   EXPECT_EQ(Extract(&blob, "Digits/0.jpg").result, 1);
-  platform::SetResourceSet(nullptr);
+  platform::SetResourceSet(&platform::BuiltInResources());
 }
 
 // Real archives made by other archivers; each entry's stored CRC is the oracle.

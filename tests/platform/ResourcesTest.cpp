@@ -21,7 +21,7 @@ TEST(Resources, InstalledSetAnswersByTypeAndIdIgnoringTypeCase) {
   EXPECT_EQ(platform::FindResource("MediaData", 453).size(), 2u);
   EXPECT_TRUE(platform::FindResource("MediaData", 452).empty());
   EXPECT_TRUE(platform::FindResource("CustomData", 453).empty());
-  platform::SetResourceSet(nullptr);
+  platform::SetResourceSet(&platform::BuiltInResources());
 }
 
 }  // namespace

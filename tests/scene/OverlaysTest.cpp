@@ -44,7 +44,7 @@ class Overlays : public ::testing::Test {
     app->SetupDeviceState(device);
   }
   void TearDown() override {
-    platform::SetResourceSet(nullptr);
+    platform::SetResourceSet(&platform::BuiltInResources());
     if (!app) return;
     media::textureTable.ReleaseTextures();
     media::bufferPool.ReleaseBuffers();

@@ -136,7 +136,7 @@ TEST(DefaultSettingsResource, AMissingResourceReportsEveryKeyInOrderAndKeepsBuil
   settings::DefaultSettings = settings::SaverSettings{};
   settings::LoadDefaultSettings();
   settings::ApplyNamedDefaults();
-  platform::SetResourceSet(nullptr);
+  platform::SetResourceSet(&platform::BuiltInResources());
   const char* order[] = {"main_web_site_url", "usemoregrass", "digclock_24h", "exitonmousemove", "fsaa",
                          "gammcontrol", "mbitcount", "mh", "mw", "music", "sfx", "musicvolume", "showfps",
                          "showtime", "usedktpset"};

@@ -85,7 +85,7 @@ TEST_F(LoaderFolder, WithoutTheResourceNothingIsBoundOrWritten) {
     EXPECT_FALSE(table.bound);
     EXPECT_EQ(table.BASS_Init, nullptr);
   }
-  platform::SetResourceSet(nullptr);
+  platform::SetResourceSet(&platform::BuiltInResources());
   EXPECT_TRUE(FilesIn(dir).empty());
 }
 

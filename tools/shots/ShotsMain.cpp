@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
                stderr);
     return 2;
   }
+  platform::SetResourceSet(&platform::BuiltInResources());
   std::unique_ptr<WorldFromFile> world;
   if (!o.world.empty()) {
     std::ifstream in(o.world, std::ios::binary);
