@@ -229,7 +229,7 @@ void DeviceEnumeration::FillDialogLists(settings::DialogControls& dialog) {
 gfx::HResult DeviceEnumeration::ShowError(gfx::HResult code) {
   const char* text = ErrorText(code);
   if (log != nullptr) log->Write(text);
-  platform::ShowMessageBox(0, text, "Error!", platform::MessageBoxFlags::IconError);
+  platform::ShowMessageBox(*boxes, 0, text, "Error!", platform::MessageBoxFlags::IconError);
   return code;
 }
 

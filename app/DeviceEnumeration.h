@@ -16,6 +16,7 @@
 
 #include "gfx/Direct3D.h"
 #include "gfx/Types.h"
+#include "platform/MessageBox.h"
 #include "settings/DialogControls.h"
 
 namespace app {
@@ -100,6 +101,8 @@ class DeviceEnumeration {
   int currentAdapter = 0;
   gfx::Direct3D* direct3D = nullptr;
   LogFile* log = nullptr;
+  // Where ShowError's box goes.
+  platform::MessageBoxSink* boxes = &platform::SystemMessageBoxes();
 
   // How the graphics object is made (the program's over SDL unless replaced).
   Factory factory;

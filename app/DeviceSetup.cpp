@@ -84,6 +84,7 @@ int ScreenSaverApp::SetUpDevice(platform::WindowHandle window) {
       return 2;
     }
   }
+  media::textureTable.boxes = boxes;
   media::textureTable.SetTextureDevice(d3d, device, pp.BackBufferFormat, window);
   media::bufferPool.SetBufferDevice(device, window);
   const gfx::GammaRamp ramp = GammaRampFor(settings.GammControl);

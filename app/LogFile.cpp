@@ -14,7 +14,7 @@ void LogFile::Open(const char* fileName) {
   if (file_ != nullptr) std::fclose(file_);
   file_ = std::fopen(fileName, "wb");
   if (file_ == nullptr) {
-    platform::ShowMessageBox(0, "Cant create log  file", "Warning", platform::MessageBoxFlags::Ok);
+    platform::ShowMessageBox(*boxes, 0, "Cant create log  file", "Warning", platform::MessageBoxFlags::Ok);
     return;
   }
   isOpen = true;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/MessageBox.h"
+
 namespace app {
 
 class LogFile {
@@ -24,6 +26,8 @@ class LogFile {
 
   bool isOpen = false;
   bool enabled = true;
+  // Where the box about a file that cannot be created goes (copied from the application with enabled).
+  platform::MessageBoxSink* boxes = &platform::SystemMessageBoxes();
 
  private:
   std::FILE* file_ = nullptr;

@@ -119,12 +119,12 @@ void ScreenSaverApp::RunSaver() {
     if (!AnswerWaitingMessages()) return;
     const int result = SetUpDevice(mainWindow);
     if (result == 1) {
-      platform::ShowMessageBox(mainWindow, "Cant get Desktop DisplayMode.", "Error!",
+      platform::ShowMessageBox(*boxes, mainWindow, "Cant get Desktop DisplayMode.", "Error!",
                                platform::MessageBoxFlags::IconError);
       return;
     }
     if (result == 2) {
-      platform::ShowMessageBox(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!",
+      platform::ShowMessageBox(*boxes, mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!",
                                platform::MessageBoxFlags::IconError);
       return;
     }

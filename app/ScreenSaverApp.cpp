@@ -14,9 +14,9 @@ namespace app {
 
 ScreenSaverApp* CurrentApp = nullptr;
 
-ScreenSaverApp::ScreenSaverApp() {
-  settings::LoadDefaultSettings();
-  settings::ApplyNamedDefaults();
+ScreenSaverApp::ScreenSaverApp(platform::MessageBoxSink& sink) : boxes(&sink) {
+  settings::LoadDefaultSettings(*boxes);
+  settings::ApplyNamedDefaults(*boxes);
   // The base version on purpose: a derived object does not exist yet.
   ScreenSaverApp::ResetExtraSettings();
   settings = settings::DefaultSettings;
@@ -27,6 +27,8 @@ ScreenSaverApp::ScreenSaverApp() {
 
 ScreenSaverApp::~ScreenSaverApp() {
   if (CurrentApp == this) CurrentApp = nullptr;
+  // The texture table outlives the object that handed it these boxes.
+  if (media::textureTable.boxes == boxes) media::textureTable.boxes = &platform::SystemMessageBoxes();
 }
 
 intptr_t ScreenSaverApp::SaverWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,
@@ -87,6 +89,8 @@ void ScreenSaverApp::Create(void* moduleInstance) {
   instance = moduleInstance;
   runMode = ParseCommandLine(commandLine.c_str());
   log.enabled = logEnabled;
+  log.boxes = boxes;
+  enumeration.boxes = boxes;
   if (runMode == RunMode::Preview || runMode == RunMode::Full || runMode == RunMode::Test) log.Open(saverLogName);
   if (runMode == RunMode::Config) log.Open(configLogName);
   okToRun = gfx::Succeeded(enumeration.Initialize());

@@ -9,7 +9,7 @@
 // close/destroy/quit.
 //
 // What the platform gives it is injected before Create: the window system, the clock, the display
-// source, the password services, the registry file and the command-line text. Tests make their own
+// source, the password services, where message boxes go, the registry file and the command-line text. Tests make their own
 // objects with fakes; the program's one global object gets the real ones in main.
 // Single-threaded; owns everything it points to except the injected services.
 #pragma once
@@ -26,6 +26,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Displays.h"
+#include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
 #include "platform/Window.h"
 #include "settings/AboutDialog.h"
@@ -69,7 +70,8 @@ class FrameObserver {
 
 class ScreenSaverApp {
  public:
-  ScreenSaverApp();
+  // `boxes` takes the boxes from the start (the default settings report while the object is made).
+  explicit ScreenSaverApp(platform::MessageBoxSink& boxes = platform::SystemMessageBoxes());
   virtual ~ScreenSaverApp();
   ScreenSaverApp(const ScreenSaverApp&) = delete;
   ScreenSaverApp& operator=(const ScreenSaverApp&) = delete;
@@ -173,6 +175,8 @@ class ScreenSaverApp {
   // --- What the platform gives (set before Create) ----------------------------------------------
   platform::WindowSystem* windows = nullptr;
   platform::Clock* clock = &platform::DefaultClock();
+  // Every box of the framework, its log, its device list and its texture table goes here.
+  platform::MessageBoxSink* boxes;
   platform::DisplaySource* displays = nullptr;
   PasswordServices* passwords = &PlatformPasswordServices();
   std::string registryPath;

@@ -5,10 +5,6 @@
 
 namespace app {
 
-UnseenBoxes::UnseenBoxes(LogFile& log) : log_(log) { platform::SetMessageBoxSink(this); }
-
-UnseenBoxes::~UnseenBoxes() { platform::SetMessageBoxSink(nullptr); }
-
 int UnseenBoxes::Show(uintptr_t, std::string_view text, std::string_view caption, unsigned,
                       platform::CodePage page) {
   const std::string utf8Text = platform::ToUtf8(text, page);

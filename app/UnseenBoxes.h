@@ -2,8 +2,8 @@
 //
 // A saver drawing into a screen locker's window, or rendering headless, has no one in front of a box:
 // shown, it would sit behind the locker's window and block the frame loop until the saver is killed.
-// While one of these is alive it is the installed message-box sink: each box goes to standard error
-// (in UTF-8) and, when the log is open, into the log as it is, and counts as dismissed at once.
+// main hands one to the application as its message-box sink for such a run: each box goes to standard
+// error (in UTF-8) and, when the log is open, into the log as it is, and counts as dismissed at once.
 #pragma once
 
 #include <string_view>
@@ -15,8 +15,7 @@ namespace app {
 
 class UnseenBoxes final : public platform::MessageBoxSink {
  public:
-  explicit UnseenBoxes(LogFile& log);
-  ~UnseenBoxes() override;
+  explicit UnseenBoxes(LogFile& log) : log_(log) {}
   UnseenBoxes(const UnseenBoxes&) = delete;
   UnseenBoxes& operator=(const UnseenBoxes&) = delete;
 

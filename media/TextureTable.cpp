@@ -15,17 +15,20 @@ TextureTable textureTable;
 
 namespace {
 
-// The program's boxes: the platform's message box, then the cursor hidden again over the saver.
+// The program's boxes: a message box, then the cursor hidden again over the saver.
 class PlatformWarnings final : public TextureWarningSink {
  public:
+  explicit PlatformWarnings(platform::MessageBoxSink& boxes) : boxes_(boxes) {}
   void Warn(uintptr_t owner, std::string_view text, std::string_view caption) override {
-    platform::ShowMessageBox(owner, text, caption, platform::MessageBoxFlags::IconWarning);
+    platform::ShowMessageBox(boxes_, owner, text, caption, platform::MessageBoxFlags::IconWarning);
   }
   void HideCursor() override {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
   }
+
+ private:
+  platform::MessageBoxSink& boxes_;
 };
-PlatformWarnings platformWarnings;
 
 // Names longer than a slot holds are cut, never overrun.
 void CopyName(char (&to)[kTextureNameSize], const char* from) {
@@ -81,6 +84,7 @@ void TextureTable::WarnFailure(const char* name, gfx::HResult hr) {
       hr == gfx::D3DERR_OUTOFVIDEOMEMORY
           ? "Not enought video memory to load " + shown + ". There why some objects will be white color."
           : "Texture " + shown + " not loaded. There why some objects will be white color.";
+  PlatformWarnings platformWarnings(*boxes);
   TextureWarningSink* sink = warnings ? warnings : &platformWarnings;
   sink->Warn(window, text, "Warning!");
   sink->HideCursor();

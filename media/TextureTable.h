@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "gfx/Direct3D.h"
+#include "platform/MessageBox.h"
 
 namespace media {
 
@@ -47,8 +48,8 @@ struct TextureSlot {
   gfx::Format format = gfx::Format::Unknown;
 };
 
-// Where the warning boxes go: by default the platform's message box (which tests redirect), then the
-// mouse cursor is hidden again; tests may install a sink of their own.
+// Where the warning boxes go: by default the table's message-box sink, then the mouse cursor is hidden
+// again; tests may install a sink of their own.
 class TextureWarningSink {
  public:
   virtual ~TextureWarningSink() = default;
@@ -86,6 +87,8 @@ class TextureTable {
   gfx::Device* device = nullptr;
   bool quiet = false;
   TextureWarningSink* warnings = nullptr;
+  // Where the warnings go without a sink of their own (the framework hands it its own).
+  platform::MessageBoxSink* boxes = &platform::SystemMessageBoxes();
 
  private:
   void WarnFailure(const char* name, gfx::HResult hr);

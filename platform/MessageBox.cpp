@@ -42,16 +42,15 @@ class PlatformSink final : public MessageBoxSink {
   }
 };
 
-MessageBoxSink* installed = nullptr;
-
 }  // namespace
 
-void SetMessageBoxSink(MessageBoxSink* sink) { installed = sink; }
-
-int ShowMessageBox(uintptr_t owner, std::string_view text, std::string_view caption, unsigned flags,
-                   CodePage page) {
+MessageBoxSink& SystemMessageBoxes() {
   static PlatformSink platformSink;
-  MessageBoxSink& sink = installed != nullptr ? *installed : platformSink;
+  return platformSink;
+}
+
+int ShowMessageBox(MessageBoxSink& sink, uintptr_t owner, std::string_view text, std::string_view caption,
+                   unsigned flags, CodePage page) {
   return sink.Show(owner, text, caption, flags, page);
 }
 

@@ -3,8 +3,9 @@
 // Texts are the program's single-byte strings; the caller names their code page and the conversion to
 // UTF-8 happens here, just before the text reaches SDL or the terminal. With a display the box is
 // SDL's (it blocks until dismissed); without one, or when GLENMOOR_MESSAGE_BOXES=stderr is set, the
-// text goes to standard error and the call returns at once. Tests install a sink that records the
-// boxes, so no test ever blocks on one.
+// text goes to standard error and the call returns at once. That is SystemMessageBoxes(); whatever shows
+// boxes is handed the sink they go to where it is made, and tests hand it one that records them, so no
+// test ever blocks on one.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +31,10 @@ class MessageBoxSink {
                    CodePage page) = 0;
 };
 
-// The sink boxes go to: the installed one, else the platform's own. nullptr restores the default.
-void SetMessageBoxSink(MessageBoxSink* sink);
+// The platform's own boxes (SDL's, or standard error), alive for the whole process.
+MessageBoxSink& SystemMessageBoxes();
 
-int ShowMessageBox(uintptr_t owner, std::string_view text, std::string_view caption, unsigned flags,
-                   CodePage page = CodePage::Windows1252);
+int ShowMessageBox(MessageBoxSink& sink, uintptr_t owner, std::string_view text, std::string_view caption,
+                   unsigned flags, CodePage page = CodePage::Windows1252);
 
 }  // namespace platform

@@ -68,7 +68,7 @@ SceneApp& Application() {
   return theApp;
 }
 
-SceneApp::SceneApp() {
+SceneApp::SceneApp(platform::MessageBoxSink& boxes) : app::ScreenSaverApp(boxes) {
   director.tracks = &tracks;
   director.objectMap = &objectMap;
   director.random = &random;

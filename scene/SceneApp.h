@@ -44,7 +44,7 @@ constexpr int kShaftPasses = 7;
 
 class SceneApp : public app::ScreenSaverApp, private CutHandler {
  public:
-  SceneApp();
+  explicit SceneApp(platform::MessageBoxSink& boxes = platform::SystemMessageBoxes());
 
   void SetDefaults() override;
   void ReadExtraSettings() override;

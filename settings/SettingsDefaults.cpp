@@ -31,6 +31,22 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// The process table reports to a caller's sink only while that caller runs, so it never keeps a
+// pointer to a sink that is gone.
+class ReportingTo {
+ public:
+  ReportingTo(SettingsDefaults& table, platform::MessageBoxSink& boxes) : table_(table), before_(table.boxes) {
+    table_.boxes = &boxes;
+  }
+  ~ReportingTo() { table_.boxes = before_; }
+  ReportingTo(const ReportingTo&) = delete;
+  ReportingTo& operator=(const ReportingTo&) = delete;
+
+ private:
+  SettingsDefaults& table_;
+  platform::MessageBoxSink* before_;
+};
+
 }  // namespace
 
 void SettingsDefaults::Parse(std::span<const uint8_t> text) {
@@ -53,7 +69,7 @@ void SettingsDefaults::Parse(std::span<const uint8_t> text) {
     Entry entry;
     const size_t equals = normal.find('=');
     if (equals == std::string::npos) {
-      platform::ShowMessageBox(0, kBadFormat, "", platform::MessageBoxFlags::Ok, platform::CodePage::Windows1251);
+      platform::ShowMessageBox(*boxes, 0, kBadFormat, "", platform::MessageBoxFlags::Ok, platform::CodePage::Windows1251);
       entry = {normal, normal};
     } else {
       entry = {normal.substr(0, equals), normal.substr(equals + 1)};
@@ -67,7 +83,7 @@ const std::string* SettingsDefaults::Find(std::string_view key) const {
   for (size_t i = 0; i < count_; ++i) {
     if (Lower(entries_[i].key) == wanted) return &entries_[i].value;
   }
-  platform::ShowMessageBox(0, kNotFound, wanted, platform::MessageBoxFlags::Ok, platform::CodePage::Windows1251);
+  platform::ShowMessageBox(*boxes, 0, kNotFound, wanted, platform::MessageBoxFlags::Ok, platform::CodePage::Windows1251);
   return nullptr;
 }
 
@@ -99,13 +115,15 @@ SettingsDefaults& Defaults() {
   return table;
 }
 
-void LoadDefaultSettings() {
+void LoadDefaultSettings(platform::MessageBoxSink& boxes) {
+  const ReportingTo reporting(Defaults(), boxes);
   Defaults().Parse(platform::FindResource("CustomData", 512));
   const std::string* url = Defaults().Find("main_web_site_url");
   WebSiteUrl = url != nullptr ? *url : std::string();
 }
 
-void ApplyNamedDefaults() {
+void ApplyNamedDefaults(platform::MessageBoxSink& boxes) {
+  const ReportingTo reporting(Defaults(), boxes);
   const SettingsDefaults& d = Defaults();
   bool found = false;
   const int32_t grass = d.GetInt("UseMoreGrass", &found);

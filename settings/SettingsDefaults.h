@@ -3,8 +3,8 @@
 //
 // Call order (by the application object's constructor, before any window exists):
 // LoadDefaultSettings, ApplyNamedDefaults, then the caller copies DefaultSettings. A line without "="
-// and a key the table lacks are reported with a message box (no owner, Windows-1251 texts) and
-// never stop anything; a key the table lacks keeps its built-in value.
+// and a key the table lacks are reported with a message box (no owner, Windows-1251 texts) to the
+// table's sink and never stop anything; a key the table lacks keeps its built-in value.
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MessageBox.h"
 #include "settings/SaverSettings.h"
 
 namespace settings {
@@ -39,6 +40,9 @@ class SettingsDefaults {
   size_t count() const { return count_; }
   const Entry& entry(size_t i) const { return entries_[i]; }
 
+  // Where the format and not-found boxes go.
+  platform::MessageBoxSink* boxes = &platform::SystemMessageBoxes();
+
  private:
   std::array<Entry, kCapacity> entries_{};
   size_t count_ = 0;
@@ -47,10 +51,11 @@ class SettingsDefaults {
 // The defaults table of the process (filled by LoadDefaultSettings).
 SettingsDefaults& Defaults();
 
-// Parses resource "CustomData" 512 into Defaults() and takes WebSiteUrl from it.
-void LoadDefaultSettings();
+// Parses resource "CustomData" 512 into Defaults() and takes WebSiteUrl from it. Both report to
+// `boxes` for the length of the call.
+void LoadDefaultSettings(platform::MessageBoxSink& boxes);
 // Fills DefaultSettings and UseMoreGrassDefault from Defaults().
-void ApplyNamedDefaults();
+void ApplyNamedDefaults(platform::MessageBoxSink& boxes);
 
 // The value text rules of GetInt, on their own.
 int32_t ValueToInt(std::string_view value);

@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
   saver.commandLine = line;
   // Nobody can answer a box over a locker's window or in a headless run; it would only stop the frames.
   std::optional<app::UnseenBoxes> unseenBoxes;
-  if (headless || saver.foreignWindow != 0) unseenBoxes.emplace(saver.log);
+  if (headless || saver.foreignWindow != 0) saver.boxes = &unseenBoxes.emplace(saver.log);
 
   saver.Create(nullptr);
   saver.Run();

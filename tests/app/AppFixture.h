@@ -19,8 +19,6 @@ namespace apptest {
 
 class RecordingBoxes final : public platform::MessageBoxSink {
  public:
-  RecordingBoxes() { platform::SetMessageBoxSink(this); }
-  ~RecordingBoxes() override { platform::SetMessageBoxSink(nullptr); }
   int Show(uintptr_t, std::string_view text, std::string_view caption, unsigned, platform::CodePage) override {
     boxes.push_back(std::string(caption) + ": " + std::string(text));
     return platform::kMessageBoxOk;
@@ -30,6 +28,7 @@ class RecordingBoxes final : public platform::MessageBoxSink {
 
 class RecordingApp : public app::ScreenSaverApp {
  public:
+  using ScreenSaverApp::ScreenSaverApp;
   void SetDefaults() override { calls.push_back("SetDefaults"); logEnabled = wantLog; }
   void ReadExtraSettings() override { calls.push_back("ReadExtraSettings"); }
   void InitSound() override { calls.push_back("InitSound"); }

@@ -35,6 +35,7 @@ bool RecordUrl(std::string_view url) {
 // The saver with a dense-grass setting of its own, as the scene keeps one.
 class GrassApp : public apptest::RecordingApp {
  public:
+  using RecordingApp::RecordingApp;
   void ResetExtraSettings() override { moreGrass = true; }
   void InitExtraDialogControls(settings::DialogControls& d) override {
     calls.push_back("InitExtraDialogControls");
@@ -78,7 +79,7 @@ class ConfigDialog : public ::testing::Test {
   apptest::RecordingBoxes boxes_;
   apptest::TempFolder folder_;
   settings::MemoryDialogSystem dialogs_;
-  GrassApp app_;
+  GrassApp app_{boxes_};
 };
 
 // Windows-1252, as the table holds them.

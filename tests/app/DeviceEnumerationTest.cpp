@@ -13,6 +13,7 @@ using gfx::Format;
 class Enumeration : public ::testing::Test {
  protected:
   gfx::HResult Run(std::vector<gfx::AdapterDescription> adapters) {
+    e_.boxes = &boxes_;
     e_.factory = apptest::Scripted(std::move(adapters));
     return e_.Initialize();
   }
@@ -60,6 +61,7 @@ TEST_F(Enumeration, DepthFormatPrefersD32ThenD24X8ElseD16) {
     gfx::AdapterDescription a = gfx::TypicalAdapter({Mode(800, 600)}, Mode(800, 600));
     a.depthFormats = c.depths;
     app::DeviceEnumeration e;
+    e.boxes = &boxes_;
     e.factory = apptest::Scripted({a});
     ASSERT_EQ(e.Initialize(), 0);
     EXPECT_EQ(e.CurrentDevice().depthFormat, c.chosen) << c.depths.size();

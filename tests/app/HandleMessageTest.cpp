@@ -31,7 +31,7 @@ class SaverMessages : public ::testing::Test {
   apptest::RecordingBoxes boxes_;
   platform::SteppedClock clock_{5000};
   platform::WindowSystem windows_{clock_};
-  apptest::RecordingApp app_;
+  apptest::RecordingApp app_{boxes_};
   platform::WindowHandle window_ = 0;
 };
 

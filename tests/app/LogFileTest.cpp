@@ -24,6 +24,7 @@ TEST(LogFile, DisabledTouchesNoFileAndShowsNoBox) {
   apptest::RecordingBoxes boxes;
   apptest::TempFolder folder;
   app::LogFile log;
+  log.boxes = &boxes;
   log.enabled = false;
   const std::string name = folder.path + "/Saver_Log.txt";
   log.Open(name.c_str());
@@ -37,6 +38,7 @@ TEST(LogFile, DisabledTouchesNoFileAndShowsNoBox) {
 TEST(LogFile, AFileThatCannotBeMadeWarnsOnceAndStaysClosed) {
   apptest::RecordingBoxes boxes;
   app::LogFile log;
+  log.boxes = &boxes;
   log.Open("/nonexistent-folder/log.txt");
   EXPECT_FALSE(log.isOpen);
   log.Write("x");

@@ -38,7 +38,7 @@ TEST(ParseCommandLine, SwitchesAndWindowNumbers) {
       {"/usr/bin/glenmoor --root", RunMode::Full, 0},
   };
   apptest::RecordingBoxes boxes;
-  app::ScreenSaverApp app;
+  app::ScreenSaverApp app(boxes);
   for (const Case& c : cases) {
     app.parentWindow = 123;
     EXPECT_EQ(app.ParseCommandLine(c.line), c.mode) << c.line;

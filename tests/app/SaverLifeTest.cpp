@@ -72,7 +72,7 @@ class SaverLife : public ::testing::Test {
   platform::WindowSystem windows_{clock_};
   apptest::OneDisplay display_{640, 480};
   Script script_{clock_};
-  apptest::RecordingApp app_;
+  apptest::RecordingApp app_{boxes_};
 };
 
 TEST_F(SaverLife, FullScreenRunsEveryHookInOrderAndSurvivesADeviceLoss) {
@@ -132,7 +132,7 @@ TEST_F(SaverLife, InputDuringLoadingEndsTheSaverBeforeTheSceneLoads) {
       {"closing the test window", "glenmoor /t", post(platform::wm::Close), {}},
   };
   for (const Case& c : cases) {
-    apptest::RecordingApp saver;
+    apptest::RecordingApp saver(boxes_);
     saver.windows = &windows_;
     saver.clock = &clock_;
     saver.displays = &display_;
@@ -268,7 +268,7 @@ TEST_F(SaverLife, AFrameRateLimitHoldsFramesToItsIntervalAcrossTheClocksWrap) {
       {"--max-fps 25 as the clock wraps", 25, false, 0xFFFFFFFFu - 500, 40.0},
   };
   for (const Case& c : cases) {
-    apptest::RecordingApp app;
+    apptest::RecordingApp app(boxes_);
     app.windows = &windows_;
     app.displays = &display_;
     app.registryPath = folder_.path + "/registry.reg";

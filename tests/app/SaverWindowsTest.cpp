@@ -28,7 +28,7 @@ TEST(SaverWindows, EveryAttachedMonitorGetsAWindowOwnedByTheFirst) {
   platform::WindowSystem windows(clock);
   windows.Initialize(false);
   ScriptedDisplays displays;
-  apptest::RecordingApp app;
+  apptest::RecordingApp app(boxes);
   app.windows = &windows;
   app.displays = &displays;
   app.runMode = app::RunMode::Full;

@@ -236,12 +236,11 @@ TEST_F(TextureTableTest, WithoutASinkOfItsOwnTheWarningIsAPlatformBox) {
     std::string lastText, lastCaption;
     unsigned lastFlags = 0;
   } recorder;
-  platform::SetMessageBoxSink(&recorder);
+  table->boxes = &recorder;
   table->SetWarningSink(nullptr);
   table->SetTextureDevice(headless->direct3D(), device, gfx::Format::X8R8G8B8, 0x1234);
   const std::vector<uint8_t> junk(100, 0x42);
   Load(junk, "sky.jpg");
-  platform::SetMessageBoxSink(nullptr);
   EXPECT_EQ(recorder.lastOwner, 0x1234u);
   EXPECT_EQ(recorder.lastText, "Texture sky.jpg not loaded. There why some objects will be white color.");
   EXPECT_EQ(recorder.lastCaption, "Warning!");

@@ -23,7 +23,7 @@ uint32_t StoredGrass(const std::string& file) {
 TEST(SceneDialogHooks, GrassFollowsItsCommandAndRestoreDefaultsAndOkStoresIt) {
   apptest::RecordingBoxes boxes;
   apptest::TempFolder folder;
-  auto app = std::make_unique<scene::SceneApp>();
+  auto app = std::make_unique<scene::SceneApp>(boxes);
   app->registryPath = folder.path + "/registry.reg";
   app->enumeration.factory = apptest::Scripted({gfx::TypicalAdapter({apptest::Mode(800, 600)}, apptest::Mode(800, 600))});
   ASSERT_EQ(app->enumeration.Initialize(), 0);

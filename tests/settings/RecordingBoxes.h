@@ -1,4 +1,4 @@
-// A message-box sink that records every box instead of showing it, installed for a test's lifetime.
+// A message-box sink that records every box instead of showing it; a test hands it to what it tries.
 #pragma once
 
 #include <string>
@@ -17,8 +17,6 @@ struct Box {
 
 class RecordingBoxes final : public platform::MessageBoxSink {
  public:
-  RecordingBoxes() { platform::SetMessageBoxSink(this); }
-  ~RecordingBoxes() override { platform::SetMessageBoxSink(nullptr); }
   int Show(uintptr_t, std::string_view text, std::string_view caption, unsigned flags,
            platform::CodePage page) override {
     boxes.push_back({std::string(text), std::string(caption), flags, page});

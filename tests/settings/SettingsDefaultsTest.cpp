@@ -16,8 +16,9 @@ const char kBadFormat1251[] =
     "\xED\xE5\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xFB\xE9 \xF4\xEE\xF0\xEC\xE0\xF2 \xF4\xE0\xE9\xEB\xE0 def_settings.txt";
 const char kNotFound1251[] = "\xCD\xE5 \xED\xE0\xE9\xE4\xE5\xED \xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0 \xE2 \xF4\xE0\xE9\xEB\xE5 def_settings.txt";
 
-SettingsDefaults Parsed(const std::string& text) {
+SettingsDefaults Parsed(const std::string& text, platform::MessageBoxSink& boxes) {
   SettingsDefaults d;
+  d.boxes = &boxes;
   d.Parse({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   return d;
 }
@@ -44,7 +45,7 @@ TEST(SettingsDefaults, LinesNormaliseToKeyAndValue) {
   };
   for (const Case& c : cases) {
     RecordingBoxes boxes;
-    SettingsDefaults d = Parsed(c.text);
+    SettingsDefaults d = Parsed(c.text, boxes);
     bool found = false;
     EXPECT_EQ(d.GetInt(c.key, &found), c.value) << c.text;
     EXPECT_TRUE(found) << c.text;
@@ -54,19 +55,19 @@ TEST(SettingsDefaults, LinesNormaliseToKeyAndValue) {
 
 TEST(SettingsDefaults, CommentsBlankLinesAndLoneLineFeeds) {
   RecordingBoxes boxes;
-  SettingsDefaults d = Parsed("; heading\r\n\r\n   \r\nA = 1; tail ; more\r\nB = 2;");
+  SettingsDefaults d = Parsed("; heading\r\n\r\n   \r\nA = 1; tail ; more\r\nB = 2;", boxes);
   ASSERT_EQ(d.count(), 2u);
   EXPECT_EQ(d.entry(0).key, "A");
   EXPECT_EQ(d.entry(1).value, "2");
   // LF-only line ends make one line: only the first setting survives, nothing after a leading comment.
-  EXPECT_EQ(Parsed("A = 1;\nB = 2;\n").count(), 1u);
-  EXPECT_EQ(Parsed("; c\nA = 1;\n").count(), 0u);
+  EXPECT_EQ(Parsed("A = 1;\nB = 2;\n", boxes).count(), 1u);
+  EXPECT_EQ(Parsed("; c\nA = 1;\n", boxes).count(), 0u);
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST(SettingsDefaults, ALineWithoutEqualsIsReportedAndKeptAsItsOwnValue) {
   RecordingBoxes boxes;
-  SettingsDefaults d = Parsed("ShowFPS\r\n");
+  SettingsDefaults d = Parsed("ShowFPS\r\n", boxes);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, kBadFormat1251);
   EXPECT_EQ(boxes.boxes[0].caption, "");
@@ -78,7 +79,7 @@ TEST(SettingsDefaults, ALineWithoutEqualsIsReportedAndKeptAsItsOwnValue) {
 
 TEST(SettingsDefaults, AMissingKeyShowsItsLowerCaseNameAndStopsNothing) {
   RecordingBoxes boxes;
-  SettingsDefaults d = Parsed("A = 1;\r\n");
+  SettingsDefaults d = Parsed("A = 1;\r\n", boxes);
   bool found = true;
   EXPECT_EQ(d.GetInt("MusicVolume", &found), 0);
   EXPECT_FALSE(found);
@@ -90,7 +91,7 @@ TEST(SettingsDefaults, AMissingKeyShowsItsLowerCaseNameAndStopsNothing) {
 TEST(SettingsDefaults, MoreThanOneHundredEntriesKeepTheFirstHundred) {
   std::string text;
   for (int i = 0; i < 150; ++i) text += "K" + std::to_string(i) + "=" + std::to_string(i) + ";\r\n";
-  SettingsDefaults d = Parsed(text);
+  SettingsDefaults d = Parsed(text, platform::SystemMessageBoxes());
   EXPECT_EQ(d.count(), 100u);
   EXPECT_EQ(d.GetInt("k99"), 99);
 }
@@ -107,8 +108,8 @@ TEST(DefaultSettingsResource, HoldsTheShippedDefaultsByteForByte) {
     }
   }
   EXPECT_EQ(text.rfind("; \xCE\xE1\xF9\xE8\xE5 \xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xFB", 0), 0u);  // "Общие параметры"
-  settings::LoadDefaultSettings();
-  settings::ApplyNamedDefaults();
+  settings::LoadDefaultSettings(boxes);
+  settings::ApplyNamedDefaults(boxes);
   EXPECT_TRUE(boxes.boxes.empty());
   const settings::SaverSettings& s = settings::DefaultSettings;
   EXPECT_EQ(s.ShowFPS, 0);
@@ -134,8 +135,8 @@ TEST(DefaultSettingsResource, AMissingResourceReportsEveryKeyInOrderAndKeepsBuil
   const platform::EmbeddedResourceSet empty({});
   platform::SetResourceSet(&empty);
   settings::DefaultSettings = settings::SaverSettings{};
-  settings::LoadDefaultSettings();
-  settings::ApplyNamedDefaults();
+  settings::LoadDefaultSettings(boxes);
+  settings::ApplyNamedDefaults(boxes);
   platform::SetResourceSet(&platform::BuiltInResources());
   const char* order[] = {"main_web_site_url", "usemoregrass", "digclock_24h", "exitonmousemove", "fsaa",
                          "gammcontrol", "mbitcount", "mh", "mw", "music", "sfx", "musicvolume", "showfps",

@@ -105,7 +105,7 @@ class DialogLayout : public ::testing::Test {
   static settings::GtkDialogSystem dialogs;
   apptest::RecordingBoxes boxes_;
   apptest::TempFolder folder_;
-  app::ScreenSaverApp app_;
+  app::ScreenSaverApp app_{boxes_};
 };
 settings::GtkDialogSystem DialogLayout::dialogs;
 

@@ -14,8 +14,8 @@ class Silent final : public platform::MessageBoxSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Silent silent;
-  platform::SetMessageBoxSink(&silent);
   settings::SettingsDefaults d;
+  d.boxes = &silent;
   d.Parse({data, size});
   for (const char* key : {"MW", "GammControl", "main_web_site_url", "ShowFPS"}) d.GetInt(key);
   return 0;
