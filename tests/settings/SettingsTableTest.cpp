@@ -83,9 +83,11 @@ TEST_F(SettingsTable, EveryRowTravelsFromTheDefaultsTextThroughTheRegistryBackIn
     const TripCase& c = cases[i];
     const TripCase& other = cases[1 - i];
     testing_boxes::RecordingBoxes boxes;
+    settings::Defaults().boxes = &boxes;
     settings::Defaults().Parse({reinterpret_cast<const uint8_t*>(c.text), std::strlen(c.text)});
+    settings::Defaults().boxes = &platform::SystemMessageBoxes();
     settings::DefaultSettings = SaverSettings{};
-    settings::ApplyNamedDefaults();
+    settings::ApplyNamedDefaults(boxes);
     EXPECT_TRUE(boxes.boxes.empty()) << c.name;
     for (const SettingRow& row : settings::kSettingsTable) {
       EXPECT_EQ(row.Get(settings::DefaultSettings), row.Get(c.expected)) << c.name << ": " << row.registryName;
