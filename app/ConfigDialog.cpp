@@ -221,7 +221,7 @@ intptr_t ScreenSaverApp::HandleDialogMessage(DialogControls& d, uint32_t message
       const platform::RegistryStatus saved = settings::WriteSettingsToRegistry(settings, registryPath);
       if (!saved.ok()) {
         log.Write(saved.message);
-        platform::ShowMessageBox(0, WrapForBox(saved.message), settings::ConfigurationTitle,
+        platform::ShowMessageBox(*boxes, 0, WrapForBox(saved.message), settings::ConfigurationTitle,
                                  platform::MessageBoxFlags::IconError);
         return 1;
       }
