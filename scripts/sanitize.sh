@@ -30,6 +30,4 @@ export LD_PRELOAD="${preload[*]}"
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Black-box runs that hold the program to a locker's real-time bounds allow the instrumented build more.
-export GLENMOOR_TIME_SCALE=4
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600

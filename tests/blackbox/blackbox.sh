@@ -482,9 +482,7 @@ CONFIG
   start=$(date +%s%3N)
   user_cmd xscreensaver-command -deactivate >/dev/null &
   command=$!
-  # An instrumented build (scripts/sanitize.sh) ends far slower: its exit scans the whole heap for leaks.
-  exit_wait_ms=$(( 5000 * ${GLENMOOR_TIME_SCALE:-1} ))
-  gone "$hack" "$exit_wait_ms" || fail "the hack still runs $(( exit_wait_ms / 1000 )) s after -deactivate"
+  gone "$hack" 5000 || fail "the hack still runs 5 s after -deactivate"
   took=$(( $(date +%s%3N) - start ))
   wait "$command" || fail "xscreensaver-command -deactivate failed"
   echo "-deactivate to the hack's exit: ${took} ms"
