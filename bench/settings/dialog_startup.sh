@@ -4,14 +4,7 @@
 # 9 runs, each on a fresh registry file.
 # Usage: bench/settings/dialog_startup.sh [BUILD_DIR]   (needs Xvfb; the build must include tests/blackbox)
 set -euo pipefail
-build=${1:-build}
-glenmoor=$build/app/glenmoor
-xhelper=$build/tests/blackbox/glenmoor_xhelper
-work=$(mktemp -d /tmp/glenmoor-bench-XXXXXX)
-trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")" XDG_RUNTIME_DIR="$work" GLENMOOR_MESSAGE_BOXES=stderr
+source "$(dirname "$0")/../app/virtual-display.sh"
 
 times=()
 for run in $(seq 9); do
