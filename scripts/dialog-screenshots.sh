@@ -12,7 +12,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work"
 openbox --sm-disable >/dev/null 2>&1 &
 sleep 1
-"$build/app/glenmoor" /c &
+"$build/main/glenmoor" /c &
 win=$(xdotool search --sync --onlyvisible --name '^Lindmoos 3D Bildschirmschoner Konfiguration$' | head -1)
 sleep 1
 import -frame -window "$win" docs/settings.png

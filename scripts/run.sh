@@ -7,8 +7,8 @@ scripts/install-deps.sh
 scripts/build.sh
 build=${GLENMOOR_BUILD_DIR:-build}
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$build/app/glenmoor" /t
+  exec "$build/main/glenmoor" /t
 fi
 out="$build/frames"
-"$build/app/glenmoor" --render "$out" --frames 5 --size 1280x720
+"$build/main/glenmoor" --render "$out" --frames 5 --size 1280x720
 echo "No display: wrote 5 frames to $out/frame-0001.png ... frame-0005.png"

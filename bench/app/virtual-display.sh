@@ -2,7 +2,7 @@
 # build), a private folder, and a 1920 x 1080 virtual X display of their own, all gone when the
 # benchmark ends. Sets build, glenmoor, xhelper, work and the display's environment.
 build=${1:-build}
-glenmoor=$build/app/glenmoor
+glenmoor=$build/main/glenmoor
 xhelper=$build/tests/blackbox/glenmoor_xhelper
 work=$(mktemp -d /tmp/glenmoor-bench-XXXXXX)
 trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT

@@ -1,4 +1,4 @@
-#include "app/main/BenchRun.h"
+#include "main/BenchRun.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "app/main/HeadlessRender.h"
+#include "main/HeadlessRender.h"
 
 #include <sys/stat.h>
 

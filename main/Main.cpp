@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/UnseenBoxes.h"
-#include "app/main/BenchRun.h"
-#include "app/main/HeadlessRender.h"
-#include "app/main/MediaFile.h"
 #include "gfx/Direct3D.h"
+#include "main/BenchRun.h"
+#include "main/HeadlessRender.h"
+#include "main/MediaFile.h"
 #include "platform/CommandLine.h"
 #include "platform/Resources.h"
 #include "platform/TempFile.h"

@@ -1,4 +1,4 @@
-#include "app/main/MediaFile.h"
+#include "main/MediaFile.h"
 
 #include <sys/stat.h>
 
