@@ -46,6 +46,42 @@ TEST(LocalizationTable, TheAboutTextSplitsIntoSevenLines) {
   EXPECT_EQ(many[6], "7%8");
 }
 
+TEST(LocalizationTable, TheTableKeepsItsFirst200LinesAndDropsTheRest) {
+  // Filler lines, then a key and its text around the end of the table's capacity.
+  auto lines = [](size_t filler, const std::string& tail) {
+    std::string text;
+    for (size_t i = 0; i < filler; ++i) text += "-- " + std::to_string(i) + " --\n";
+    return text + tail;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t count;
+    const char* key;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"key and text as lines 199 and 200", lines(198, "#k#\nK\n"), 200, "k", "K"},
+      {"key as line 200, its text dropped", lines(199, "#k#\nK\n"), 200, "k", ""},
+      {"key past the capacity", lines(200, "#k#\nK\n#j#\nJ"), 200, "k", ""},
+      {"many lines, no line feed at the end", lines(5000, "#k#\nK"), 200, "k", ""},
+      {"short table, last line without line feed", lines(3, "#k#\nK"), 5, "k", "K"},
+      {"carriage returns and NULs are dropped", std::string("#k#\r\nK\0x\r\n", 10), 2, "k", "Kx"},
+  };
+  for (const Case& c : cases) {
+    const settings::LocalizationTable t = Table(c.text);
+    EXPECT_EQ(t.count(), c.count) << c.what;
+    EXPECT_EQ(t.Lookup(c.key), c.found) << c.what;
+  }
+}
+
+TEST(LocalizationTable, ALongLineIsKeptWhole) {
+  const std::string text(100000, 'x');
+  const settings::LocalizationTable t = Table("#long#\n" + text + "\n#next#\nN\n");
+  EXPECT_EQ(t.Lookup("long"), text);
+  EXPECT_EQ(t.Lookup("next"), "N");
+}
+
 TEST(LocalizationTable, TheProgramsTextsAreFound) {
   settings::LocalizationTable::Load();
   EXPECT_FALSE(settings::ConfigurationTitle.empty());
