@@ -1,5 +1,5 @@
 # glenmoor_subsystem(NAME [DEPS lib...]): the library of one folder, from every .cpp in it (new files are
-# picked up without editing a list, so folders shared by several authors never conflict here).
+# picked up without editing a list).
 # A folder with no sources yet is an interface library, so that its dependents still link.
 function(glenmoor_subsystem name)
   cmake_parse_arguments(S "" "" "DEPS" ${ARGN})

@@ -1,15 +1,16 @@
 // GlDeviceImpl: the GL device behind gfx::Device, and the state its topic files share.
 //
-// One class, its methods defined by topic so that several people can work on it at once:
-//   GlDeviceFrame.cpp      (device)   creation, frame, Present, Reset, loss, gamma, caps, read-back
-//   GlBackBuffer.cpp       (device)   the offscreen back buffer and its surfaces
-//   GlPresentPass.cpp      (device)   the final pass: scaling and gamma lookup to the window
-//   GlDeviceState.cpp      (pipeline) render, texture-stage, transform, light, material, viewport
-//   GlDeviceResources.cpp  (pipeline) textures, vertex and index buffers
-//   GlDeviceTargets.cpp    (pipeline) render targets and depth surfaces
-//   GlDeviceDraw.cpp       (pipeline) streams, indices and draws
-//   GlDeviceShaders.cpp    (pipeline) vertex shaders and constants
-// Core state is `core` (device's), pipeline state is `pipe` (gfx/GlPipelineState.h, pipeline's).
+// One class, its methods defined by topic, one file a topic:
+//   GlDeviceFrame.cpp      creation, frame, Present, Reset, loss, gamma, caps, read-back
+//   GlBackBuffer.cpp       the offscreen back buffer and its surfaces
+//   GlPresentPass.cpp      the final pass: scaling and gamma lookup to the window
+//   GlDeviceState.cpp      render, texture-stage, transform, light, material, viewport
+//   GlDeviceResources.cpp  textures, vertex and index buffers
+//   GlDeviceTargets.cpp    render targets and depth surfaces
+//   GlDeviceDraw.cpp       streams, indices and draws
+//   GlDeviceShaders.cpp    vertex shaders and constants
+// The first three work on the context, window and back buffer, held in `core`; the rest on what a draw
+// sees, held in `pipe` (gfx/GlPipelineState.h).
 // Helpers of a topic are free functions in that topic's own internal header, taking GlDevice&.
 //
 // The context is made current on the device's window whenever the device is created or reset;

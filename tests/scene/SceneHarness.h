@@ -4,7 +4,7 @@
 // Load() makes the device (llvmpipe, no display), loads the world as the program does and runs the
 // two updates that build the river; the clock is stepped, so the frames of a run repeat exactly.
 // LookIntoTheSun() holds the camera at the heaviest view: into the sun through trees, shafts on
-// (the view of the golden "objects/sun_through_trees").
+// (the view of the golden "scene/sun_through_trees").
 #pragma once
 
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "media/ArchiveReader.h"
 #include "media/MediaArchive.h"
-#include "tests/archive/ArchiveTestUtil.h"
+#include "tests/media/ArchiveTestUtil.h"
 #include "tools/archive/ArchiveWriter.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "media/ArchiveWalk.h"
 #include "media/Crc32.h"
-#include "tests/archive/ArchiveTestUtil.h"
+#include "tests/media/ArchiveTestUtil.h"
 
 namespace {
 

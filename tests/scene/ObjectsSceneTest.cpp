@@ -152,9 +152,9 @@ TEST_F(ObjectsScene, IntoTheSunThroughTrees) {
     EXPECT_TRUE(app->sunVisible);
     mask = SunMask(&bright, &black);
   }
-  Compare(frame, "objects/sun_through_trees");
+  Compare(frame, "scene/sun_through_trees");
   // The mask itself, shown over the whole back buffer: the glow with the trees cut out of it black.
-  Compare(mask, "objects/sun_mask");
+  Compare(mask, "scene/sun_mask");
   // Around the sun's point both the glow and the black of the trees in front of it show.
   EXPECT_GT(bright, 50);
   EXPECT_GT(black, 50);
@@ -185,7 +185,7 @@ TEST_F(ObjectsScene, AlongTheRiver) {
   EXPECT_EQ(app->river.paths[0].crossSections, 9 * 54 + 1);
   EXPECT_EQ(app->river.paths[2].crossSections, 3 * 54 + 1);
   Look({a.x - 40 * std::cos(yaw * world::kRadiansPerDegree), a.y + 25, a.z - 40 * std::sin(yaw * world::kRadiansPerDegree)}, yaw, -14);
-  Compare(Render(), "objects/along_the_river");
+  Compare(Render(), "scene/along_the_river");
 }
 
 TEST_F(ObjectsScene, OverTheGrass) {
@@ -195,7 +195,7 @@ TEST_F(ObjectsScene, OverTheGrass) {
   ASSERT_FALSE(best->blades.empty());
   const world::Vector3 foot = best->blades[best->blades.size() / 2];
   Look({foot.x + 70, foot.y + 30, foot.z}, 180, -18);
-  Compare(Render(), "objects/over_the_grass");
+  Compare(Render(), "scene/over_the_grass");
   // Looking down over one cell, the cells behind the camera are culled.
   int withBlades = 0;
   for (const scene::GrassCell& c : app->grass.cells) withBlades += !c.blades.empty();

@@ -11,7 +11,7 @@
 #include "media/ArchiveWalk.h"
 #include "media/Crc32.h"
 #include "platform/Resources.h"
-#include "tests/archive/ArchiveTestUtil.h"
+#include "tests/media/ArchiveTestUtil.h"
 
 namespace {
 
