@@ -41,8 +41,9 @@ intptr_t ScreenSaverApp::DefaultWindowProc(platform::WindowHandle window, uint32
   return windows != nullptr ? windows->DefWindowProc(window, message, wParam, lParam) : 0;
 }
 
-RunMode ScreenSaverApp::ParseCommandLine(const char* line) {
-  parentWindow = 0;
+RunMode ScreenSaverApp::ParseCommandLine(const char* line) { return ParseRunMode(line, &parentWindow); }
+
+const char* ScreenSaverApp::FirstSwitch(const char* line) {
   const char* p = line != nullptr ? line : "";
   if (*p == '"') {
     ++p;
@@ -53,7 +54,13 @@ RunMode ScreenSaverApp::ParseCommandLine(const char* line) {
     if (*p == ' ') ++p;
   }
   while (*p != 0 && *p != '/' && *p != '-') ++p;
-  if (*p == 0) return RunMode::Config;
+  return *p != 0 ? p : nullptr;
+}
+
+RunMode ScreenSaverApp::ParseRunMode(const char* line, uintptr_t* window) {
+  *window = 0;
+  const char* p = FirstSwitch(line);
+  if (p == nullptr) return RunMode::Config;
   ++p;
   char c = *p;
   if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -64,7 +71,7 @@ RunMode ScreenSaverApp::ParseCommandLine(const char* line) {
     // A number too large for a window id saturates instead of overflowing.
     errno = 0;
     const unsigned long long v = std::strtoull(q, nullptr, 10);
-    parentWindow = errno == ERANGE || v > UINTPTR_MAX ? UINTPTR_MAX : uintptr_t(v);
+    *window = errno == ERANGE || v > UINTPTR_MAX ? UINTPTR_MAX : uintptr_t(v);
   };
   switch (c) {
     case 'a':

@@ -100,6 +100,10 @@ class ScreenSaverApp {
   void Create(void* moduleInstance);
   int Run();
   RunMode ParseCommandLine(const char* commandLine);
+  // ParseCommandLine without an object: the run mode, and the number after its switch in *window.
+  static RunMode ParseRunMode(const char* commandLine, uintptr_t* window);
+  // The '/' or '-' after the program path that ParseRunMode reads the run mode at; null when none.
+  static const char* FirstSwitch(const char* commandLine);
   void EnumerateMonitors();
   gfx::HResult CreateSaverWindows();
   void RunSaver();

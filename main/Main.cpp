@@ -2,16 +2,15 @@
 // application object, then Create and Run. Returns 0 whatever happened, as a saver's entry point does;
 // only what a user meets at a terminal reports failure: a malformed switch or an unreadable --media file
 // (2), no display to run on or headless frames not all written (1).
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/StartArguments.h"
 #include "app/UnseenBoxes.h"
 #include "gfx/Direct3D.h"
 #include "main/BenchRun.h"
@@ -71,46 +70,6 @@ void PrintUsage(FILE* out) {
       out);
 }
 
-// A window id as screen lockers write it: hex with 0x (xscreensaver) or decimal (xsecurelock).
-uint64_t ParseWindowId(const char* text) {
-  if (text == nullptr || *text == 0) return 0;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(text, &end, 0);
-  if (errno != 0 || end == text || *end != 0) return 0;
-  return uint64_t(v);
-}
-
-// The window a screen locker wants us to draw into, if it started us: -window-id ID, else its
-// XSCREENSAVER_WINDOW, else (with -root) the root window. 0 when none.
-uint64_t LockerWindow(const std::vector<const char*>& args, platform::WindowSystem& windows) {
-  bool root = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if ((std::strcmp(args[i], "-window-id") == 0 || std::strcmp(args[i], "--window-id") == 0) &&
-        i + 1 < args.size())
-      return ParseWindowId(args[i + 1]);
-    if (std::strcmp(args[i], "-root") == 0 || std::strcmp(args[i], "--root") == 0) root = true;
-  }
-  if (const uint64_t named = ParseWindowId(std::getenv("XSCREENSAVER_WINDOW")); named != 0) return named;
-  return root ? windows.NativeRootWindow() : 0;
-}
-
-// The window number of a /p switch as typed ("/p 77", "/p:77", "-P77"); 0 when it is missing, not a
-// plain decimal number, or 0. `line` is the command line the run mode was read from, program path
-// first; its first switch is the /p.
-uint64_t PreviewWindowNumber(const std::string& line, const std::string& program, std::string* typed) {
-  size_t at = line.find_first_of("/-", program.size());
-  if (at == std::string::npos) return 0;
-  at += 2;
-  if (at < line.size() && line[at] == ':') ++at;
-  while (at < line.size() && line[at] == ' ') ++at;
-  *typed = line.substr(at, line.find(' ', at) - at);
-  if (typed->empty() || typed->find_first_not_of("0123456789") != std::string::npos) return 0;
-  errno = 0;
-  const unsigned long long v = std::strtoull(typed->c_str(), nullptr, 10);
-  return errno == 0 ? uint64_t(v) : 0;
-}
-
 [[noreturn]] void Fail(int status, const std::string& line) {
   std::fprintf(stderr, "glenmoor: %s\n", line.c_str());
   std::exit(status);
@@ -120,11 +79,10 @@ uint64_t PreviewWindowNumber(const std::string& line, const std::string& program
 
 int main(int argc, char** argv) {
   const auto processStart = glenmoor::BenchRun::Clock::now();
-  settings::SettingsOverrides overrides;
-  std::string switchError;
-  std::vector<const char*> args = settings::TakeSettingsSwitches(argc, argv, &overrides, &switchError);
-  platform::LongOptions options;
-  std::string line = platform::BuildCommandLine(int(args.size()), args.data(), &options);
+  app::StartArguments start = app::ParseStartArguments(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+  const platform::LongOptions& options = start.options;
+  settings::SettingsOverrides& overrides = start.overrides;
+  std::string line = start.line;
   if (options.help) {
     PrintUsage(stdout);
     return 0;
@@ -133,8 +91,7 @@ int main(int argc, char** argv) {
     std::printf("glenmoor %s\n", GLENMOOR_VERSION);
     return 0;
   }
-  if (!switchError.empty()) options.error = switchError;
-  if (!options.error.empty()) Fail(2, options.error + " (try 'glenmoor --help')");
+  if (!start.error.empty()) Fail(2, start.error);
 
   platform::SetResourceSet(&platform::BuiltInResources());
   glenmoor::MediaFile media(platform::BuiltInResources());
@@ -146,24 +103,8 @@ int main(int argc, char** argv) {
 
   app::ScreenSaverApp& saver = scene::Application();
   const bool bench = options.benchSeconds > 0;
-  const bool headless = !options.renderDir.empty() || bench;
-  // The command line of the program path alone: no switch at all.
-  const std::string program = platform::BuildCommandLine(1, args.data(), nullptr);
-  // A locker that names its window in the environment but passes no switch still means "draw there".
-  if (!headless && line == program && ParseWindowId(std::getenv("XSCREENSAVER_WINDOW")) != 0) {
-    args.push_back("-root");
-    line += " -root";
-  }
-  uint64_t livePreviewWindow = 0;
-  if (!headless && saver.ParseCommandLine(line.c_str()) == app::RunMode::Preview) {
-    std::string typed;
-    const uint64_t window = PreviewWindowNumber(line, program, &typed);
-    if (window == 0) {
-      Fail(2, typed.empty() ? "/p needs the number of the window to preview in"
-                            : "/p needs the number of the window to preview in, not '" + typed + "'");
-    }
-    if (options.livePreview) livePreviewWindow = window;
-  }
+  const bool headless = start.headless;
+  const uint64_t livePreviewWindow = start.mode == app::RunMode::Preview && options.livePreview ? start.previewWindow : 0;
   if (headless) {
     // Frames are the whole output of a headless run: it never opens an audio device.
     overrides.music = 0;
@@ -252,7 +193,7 @@ int main(int argc, char** argv) {
     line = "glenmoor /s";
     saver.foreignWindow = livePreviewWindow;
   } else if (!headless) {
-    saver.foreignWindow = LockerWindow(args, windows);
+    saver.foreignWindow = start.lockerWindow != 0 ? start.lockerWindow : start.lockerRoot ? windows.NativeRootWindow() : 0;
   }
   saver.commandLine = line;
   // Nobody can answer a box over a locker's window or in a headless run; it would only stop the frames.

@@ -41,12 +41,12 @@ std::string BuildCommandLine(int argc, const char* const* argv, LongOptions* opt
   LongOptions local;
   LongOptions& o = options != nullptr ? *options : local;
   std::string line;
-  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "glenmoor";
-  if (std::strchr(program, ' ') != nullptr) {
-    line = std::string("\"") + program + "\"";
-  } else {
-    line = program;
-  }
+  // A Windows path holds no double quote; one in ours would end the quoted path early and let the rest
+  // of the path read as a switch. The path is only ever skipped, so the quote becomes an apostrophe.
+  std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "glenmoor";
+  for (char& c : program)
+    if (c == '"') c = '\'';
+  line = program.find(' ') != std::string::npos ? "\"" + program + "\"" : program;
   auto fail = [&](const std::string& what) {
     if (o.error.empty()) o.error = what;
   };

@@ -3,8 +3,9 @@
 // Our own options are GNU long options (--render DIR, --frames N, --size WxH, --seed S, --step-ms MS,
 // --media FILE, --live-preview, --bench SECONDS, --help, --version; -h and /? ask for help too, where a Windows-style
 // parser would read a full-screen run); they are taken out first and returned as values, so the rest of argv is what a desktop or a screen
-// locker passed. That rest is joined the way a Windows command line reads: the program path first,
-// in double quotes when it holds a space, then every argument, joined by single spaces.
+// locker passed. That rest is joined the way a Windows command line reads: the program path first
+// (a double quote in it made an apostrophe), in double quotes when it holds a space, then every
+// argument, joined by single spaces.
 // Nothing here interprets the switches; the saver's own parser does.
 #pragma once
 

@@ -18,6 +18,9 @@ TEST(BuildCommandLine, JoinsArgumentsAndQuotesAProgramPathWithSpaces) {
       {{"glenmoor", "-window-id", "0x400007"}, "glenmoor -window-id 0x400007"},
       {{"glenmoor", "--render", "out", "/c:2048", "--frames=3"}, "glenmoor /c:2048"},
       {{"glenmoor", "--root"}, "glenmoor --root"},
+      // A quote in the path would end the quoted path early: the path is skipped whole all the same.
+      {{"/opt/a\"-p b/glenmoor", "/s"}, "\"/opt/a'-p b/glenmoor\" /s"},
+      {{"/opt/a\"b", "/s"}, "/opt/a'b /s"},
   };
   for (const Case& c : cases) {
     platform::LongOptions o;
