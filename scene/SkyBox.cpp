@@ -56,10 +56,13 @@ bool SkyBox::LoadSkyBox(std::span<const uint8_t> file) {
   if (file.size() < 4) return false;
   int32_t count = 0;
   std::memcpy(&count, file.data(), 4);
-  if (count < 0 || count > kMaxSkySets) return false;
+  if (count < 0) return false;
+  // Only the first set is ever drawn, so a file of more sets than the table holds keeps the first
+  // ones; what follows them is not read at all.
+  const int kept = count < kMaxSkySets ? int(count) : kMaxSkySets;
   size_t at = 4;
   decltype(sets) parsed{};
-  for (int s = 0; s < count; ++s) {
+  for (int s = 0; s < kept; ++s) {
     for (int face = 0; face < kSkyFaces; ++face) {
       const uint8_t* start = file.data() + at;
       const void* end = std::memchr(start, 0, file.size() - at);
@@ -72,7 +75,7 @@ bool SkyBox::LoadSkyBox(std::span<const uint8_t> file) {
     }
   }
   sets = parsed;
-  setCount = count;
+  setCount = kept;
   return true;
 }
 

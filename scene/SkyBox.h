@@ -5,8 +5,9 @@
 // in the frame, with depth testing off. The box only turns with the view: DrawSkyBox draws it under the
 // view with its translation cleared and puts the caller's view back.
 //
-// Owns: the buffer slot and the face records (fixed capacity). A file that claims more sets than fit,
-// or runs out before its last name, is refused whole: no set is kept. Never allocates after loading.
+// Owns: the buffer slot and the face records (fixed capacity). Of a file with more sets than fit, the
+// first kMaxSkySets are kept; a file that runs out before the last name of those, or holds a name
+// longer than a record, is refused whole: no set is kept. Never allocates after loading.
 #pragma once
 
 #include <array>
@@ -47,7 +48,7 @@ class SkyBox {
   std::array<std::array<media::TextureRecord, kSkyFaces>, kMaxSkySets> sets{};
 
   void BuildSkyBox(gfx::Device* device);
-  // Parses the file image; false (and no sets) when it is damaged or claims more than kMaxSkySets.
+  // Parses the file image; false (and no sets) when it is damaged.
   bool LoadSkyBox(std::span<const uint8_t> file);
   void LoadSkyTextures(world::WorldAssets& assets);
   // Nothing is drawn for a set outside 0 .. setCount - 1.

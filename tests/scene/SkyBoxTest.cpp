@@ -2,6 +2,7 @@
 // happens for a set that exists and leaves the caller's view as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -49,7 +50,6 @@ TEST(SkyBoxFile, DamagedFilesLeaveNoSet) {
       {"short count", {1, 0}},
       {"negative count", SkyFile(-1, kFaces)},
       {"two sets, names for one", SkyFile(2, seven)},
-      {"more sets than fit", SkyFile(scene::kMaxSkySets + 1, kFaces)},
       {"last name without its end", unterminated},
       {"name longer than a record holds", SkyFile(1, {std::string(200, 'a'), "b", "c", "d", "e", "f"})},
   };
@@ -58,6 +58,34 @@ TEST(SkyBoxFile, DamagedFilesLeaveNoSet) {
     ASSERT_TRUE(sky.LoadSkyBox(SkyFile(1, kFaces)));
     EXPECT_FALSE(sky.LoadSkyBox(c.file)) << c.what;
     EXPECT_EQ(sky.setCount, 0) << c.what;
+  }
+}
+
+// Only set 0 is drawn, whatever the file's count: a file of more sets than the table holds keeps the
+// first ones, and nothing after them is read.
+TEST(SkyBoxFile, SetsBeyondTheTableAreNotRead) {
+  const int full = scene::kMaxSkySets;
+  auto setsOf = [](int n) {
+    std::vector<std::string> names;
+    for (int s = 0; s < n; ++s) names.insert(names.end(), kFaces.begin(), kFaces.end());
+    return names;
+  };
+  std::vector<uint8_t> unterminatedTail = SkyFile(full + 1, setsOf(full));
+  unterminatedTail.insert(unterminatedTail.end(), {'x', 'y', 'z'});
+  struct Case { const char* what; std::vector<uint8_t> file; };
+  const Case cases[] = {
+      {"one set more than fit", SkyFile(full + 1, setsOf(full + 1))},
+      {"the largest count, a full table of sets", SkyFile(INT32_MAX, setsOf(full))},
+      {"a damaged set after the table", unterminatedTail},
+  };
+  for (const Case& c : cases) {
+    scene::SkyBox sky;
+    ASSERT_TRUE(sky.LoadSkyBox(c.file)) << c.what;
+    EXPECT_EQ(sky.setCount, full) << c.what;
+    for (int face = 0; face < 6; ++face) {
+      EXPECT_STREQ(sky.sets[0][size_t(face)].textA, kFaces[size_t(face)].c_str()) << c.what;
+      EXPECT_STREQ(sky.sets[size_t(full - 1)][size_t(face)].textA, kFaces[size_t(face)].c_str()) << c.what;
+    }
   }
 }
 
