@@ -61,9 +61,9 @@ void Model::InterpolateBone(Bone& b) const {
   const auto& pk = b.positionKeys;
   const auto& rk = b.rotationKeys;
   int lastP = int(pk.size()) - 1, lastR = int(rk.size()) - 1;
-  int i = int(clock / float(keyInterval));
-  if (i > lastP) i = lastP;
-  if (i < 0) i = 0;
+  // Clamped while still a float: a long clip over a short interval counts more keys than an int holds.
+  const float keyNumber = clock / float(keyInterval);
+  int i = keyNumber >= float(lastP) ? lastP : keyNumber > 0 ? int(keyNumber) : 0;
   int j = i + 1;
   float t = 0;
   if (j > lastP) {

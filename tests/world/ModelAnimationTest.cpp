@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "tests/world/ModelImage.h"
@@ -34,6 +35,19 @@ TEST_F(ModelAnimationTest, KeyPairAndFraction) {
     model->InterpolateBone(model->bones[0]);
     EXPECT_NEAR(model->bones[0].matrix._41, c.position, 1e-4f) << c.what;
   }
+}
+
+// The longest clip a file can state, keyed every millisecond: at its end the key number is past
+// what an int holds, and the last key alone applies.
+TEST_F(ModelAnimationTest, KeyNumberBeyondAnIntUsesTheLastKey) {
+  LoadWithBones(1);
+  BoneKeys keys;
+  keys.positions = {{0, {0, 0, 0}}, {1, {1, 0, 0}}, {INT32_MAX, {2, 0, 0}}};
+  keys.rotations = {{0, {0, 0, 0, 1}}, {1, {0, 0, 0, 1}}, {INT32_MAX, {0, 0, 0, 1}}};
+  ASSERT_TRUE(model->LoadAnimation(AnimationImage(INT32_MAX, 1, {keys})));
+  model->clock = float(INT32_MAX);
+  model->InterpolateBone(model->bones[0]);
+  EXPECT_FLOAT_EQ(model->bones[0].matrix._41, 2);
 }
 
 TEST_F(ModelAnimationTest, ClockWrapsIntoTheClip) {
