@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "world/ByteReader.h"
 #include "world/VectorMath.h"
@@ -76,8 +77,25 @@ struct CornerRef {
   uint32_t variant;
 };
 
-bool ReadGroup(ByteReader& in, Mesh& mesh, size_t materialCount, std::vector<CornerRef>& refs,
-               FaceGroup& g) {
+// A render variant of a mesh: its source vertex and the indices that make it distinct.
+struct VariantKey {
+  uint32_t vertex;
+  int32_t normal, uv0, uv1;
+  bool operator==(const VariantKey&) const = default;
+};
+struct VariantKeyHash {
+  size_t operator()(const VariantKey& k) const {
+    uint64_t h = k.vertex;
+    for (int32_t part : {k.normal, k.uv0, k.uv1}) h = (h ^ uint32_t(part)) * 0x100000001B3ull;
+    return size_t(h ^ (h >> 29));
+  }
+};
+// The variants of one mesh found so far, each with its position in its vertex's list. Looked up by
+// key rather than searched, so a vertex named by many distinct corners costs no more per corner.
+using VariantIndex = std::unordered_map<VariantKey, uint32_t, VariantKeyHash>;
+
+bool ReadGroup(ByteReader& in, Mesh& mesh, size_t materialCount, VariantIndex& known,
+               std::vector<CornerRef>& refs, FaceGroup& g) {
   g.material = in.I32();
   if (!in.ok() || g.material < -1 || g.material >= int64_t(materialCount)) return false;
   uint32_t n;
@@ -111,14 +129,13 @@ bool ReadGroup(ByteReader& in, Mesh& mesh, size_t materialCount, std::vector<Cor
       if (v.channels.size() < 2 || uv1[i] >= v.channels[1].size()) return false;
       want.uv1 = int32_t(uv1[i]);
     }
-    uint32_t found = 0;
-    while (found < v.variants.size()) {
-      const RenderVariant& r = v.variants[found];
-      if (r.normal == want.normal && r.uv0 == want.uv0 && r.uv1 == want.uv1) break;
-      ++found;
-    }
-    if (found == v.variants.size()) v.variants.push_back(want);
-    refs[i] = {vertexIndex[i], found};
+    // Past the most render vertices 16-bit indices reach, the mesh is refused once read: its
+    // corners are still checked, but no more variants are kept for it.
+    if (known.size() > kMaxRenderVertices) continue;
+    const auto [at, added] = known.try_emplace(VariantKey{vertexIndex[i], want.normal, want.uv0, want.uv1},
+                                               uint32_t(v.variants.size()));
+    if (added) v.variants.push_back(want);
+    refs[i] = {vertexIndex[i], at->second};
   }
   return true;
 }
@@ -203,8 +220,9 @@ bool Model::LoadModel(std::span<const uint8_t> bytes) {
     if (!ReadCount(in, kMinGroup, &groupCount)) return false;
     mesh.groups.resize(groupCount);
     refs.assign(groupCount, {});
+    VariantIndex known;
     for (uint32_t g = 0; g < groupCount; ++g) {
-      if (!ReadGroup(in, mesh, mats.size(), refs[g], mesh.groups[g])) return false;
+      if (!ReadGroup(in, mesh, mats.size(), known, refs[g], mesh.groups[g])) return false;
     }
     if (!BuildRenderVertices(mesh)) {
       // More render vertices than 16-bit indices reach: the mesh is left out.

@@ -113,21 +113,36 @@ TEST_F(ModelTest, RefusesDamagedFiles) {
 }
 
 TEST_F(ModelTest, MeshBeyondSixteenBitIndicesIsLeftOut) {
-  MeshDesc big;
+  // 65,537 render vertices either way: from as many source vertices, or from one vertex whose
+  // corners each take another of its normals. 65,538 corners make whole triangles.
+  MeshDesc manyVertices;
   GroupDesc g;
   for (uint32_t i = 0; i < 65537; ++i) {
     VertexDesc v;
     v.x = float(i);
-    big.vertices.push_back(v);
+    manyVertices.vertices.push_back(v);
     g.vertices.push_back(i);
   }
-  g.vertices.push_back(0);  // 65538 corners: whole triangles
-  big.groups.push_back(g);
-  ASSERT_TRUE(model->LoadModel(ModelImage({"a.jpg"}, {big, Quad(0, 1)})));
-  EXPECT_EQ(model->meshes[0].renderVertexCount, 0);
-  EXPECT_TRUE(model->meshes[0].groups.empty());
-  EXPECT_EQ(model->meshes[1].renderVertexCount, 4);
-  EXPECT_FLOAT_EQ(model->boundsMax.x, 1);  // the refused mesh is not in the box
+  g.vertices.push_back(0);
+  manyVertices.groups.push_back(g);
+  MeshDesc manyNormals;
+  VertexDesc one;
+  one.x = 5;
+  one.normals.assign(65537, {0, 1, 0});
+  manyNormals.vertices.push_back(one);
+  GroupDesc corners;
+  corners.vertices.assign(65538, 0);
+  for (uint32_t i = 0; i < 65538; ++i) corners.normals.push_back(i % 65537);
+  manyNormals.groups.push_back(corners);
+  struct Case { const char* what; const MeshDesc& big; };
+  const Case cases[] = {{"many source vertices", manyVertices}, {"one vertex, many normals", manyNormals}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(model->LoadModel(ModelImage({"a.jpg"}, {c.big, Quad(0, 1)}))) << c.what;
+    EXPECT_EQ(model->meshes[0].renderVertexCount, 0) << c.what;
+    EXPECT_TRUE(model->meshes[0].groups.empty()) << c.what;
+    EXPECT_EQ(model->meshes[1].renderVertexCount, 4) << c.what;
+    EXPECT_FLOAT_EQ(model->boundsMax.x, 1) << c.what;  // the refused mesh is not in the box
+  }
 }
 
 TEST_F(ModelTest, ScaleAboutTheBoxCentreThenRotateThenMove) {
