@@ -61,7 +61,9 @@ void Model::DrawModel(gfx::Device* device, const FrustumPlanes& frustum) const {
       device->SetRenderState(RenderState::AlphaRef, uint32_t(alphaRef));
     }
     for (const Mesh& mesh : meshes) {
-      if (mesh.renderVertexCount == 0) continue;
+      // A mesh or group the full pool gave no slot draws nothing: selecting no slot would leave the
+      // previous draw's buffers in place, and this mesh's indices do not fit those.
+      if (mesh.renderVertexCount == 0 || mesh.vertexBuffer < 0) continue;
       if (cullMeshes) {
         Vector3 lo{}, hi{};
         bool first = true;
@@ -75,7 +77,7 @@ void Model::DrawModel(gfx::Device* device, const FrustumPlanes& frustum) const {
       }
       media::bufferPool.UseVertexBuffer(mesh.vertexBuffer);
       for (const FaceGroup& g : mesh.groups) {
-        if (g.alphaPass != (pass == 1) || g.triangleCount == 0) continue;
+        if (g.alphaPass != (pass == 1) || g.triangleCount == 0 || g.indexBuffer < 0) continue;
         if (useMaterials && g.material != previousMaterial) {
           const ModelMaterial* m = g.material >= 0 ? &materials[g.material] : nullptr;
           media::textureTable.SetTexture(0, m ? m->texture : -1);

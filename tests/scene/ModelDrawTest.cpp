@@ -96,4 +96,35 @@ TEST_F(ModelDraw, StatesAreLeftAsTheSceneExpects) {
   EXPECT_EQ(v, gfx::TextureAddress::Wrap);
 }
 
+// Past the pool's last slot a mesh gets no vertex buffer or a group no index buffer. Such a mesh or
+// group draws nothing: it never draws with whatever buffers the previous draw left selected.
+TEST_F(ModelDraw, MeshesBeyondThePoolsSlotsDrawNothing) {
+  const int savedVertices = media::bufferPool.vertexBufferCount;
+  const int savedIndices = media::bufferPool.indexBufferCount;
+  struct Case { const char* what; int freeVertexSlots, freeIndexSlots; uint32_t draws; };
+  const Case cases[] = {
+      {"one vertex slot for two meshes", 1, 2, 1},
+      {"no index slot", 2, 0, 0},
+      {"one index slot for two groups", 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Draw(frustum);  // leaves the near mesh's buffers selected
+    media::bufferPool.vertexBufferCount = media::kMaxPoolBuffers - c.freeVertexSlots;
+    media::bufferPool.indexBufferCount = media::kMaxPoolBuffers - c.freeIndexSlots;
+    world::Model crowded;
+    ASSERT_TRUE(crowded.LoadModel(ModelImage({"bark.jpg"}, {Quad(0, 1), Quad(0, 2)})));
+    crowded.CreateBuffers();
+    crowded.cullMeshes = false;
+    device->draws = 0;
+    device->BeginScene();
+    crowded.DrawModel(device.get(), frustum);
+    device->EndScene();
+    EXPECT_EQ(device->draws, c.draws) << c.what;
+    media::bufferPool.ReleaseBuffers();
+    media::bufferPool.vertexBufferCount = savedVertices;
+    media::bufferPool.indexBufferCount = savedIndices;
+    model.CreateBuffers();
+  }
+}
+
 }  // namespace
