@@ -2,8 +2,10 @@
 //
 // CreateTextureFromFileInMemoryEx decodes a JPEG, TGA or BMP file image (gfx/ImageDecode.h), scales it
 // to the requested size, builds the mip chain (each level the 2 x 2 average of the one above) and
-// fills a new texture of the requested format; DXT formats are compressed by the GL driver. The
-// file's bytes are outside input: a damaged file is kInvalidData, never a crash.
+// fills a new texture of the requested format; DXT formats are compressed here (gfx/DxtEncode.h),
+// not by the driver. gfx/TextureImage.h splits it into the part any thread may run and the part
+// that needs the device. The file's bytes are outside input: a damaged file is kInvalidData, never
+// a crash.
 //
 // Arguments follow the helper library the scene was written against: 0 or kDefault for the size
 // means the file's size, for the mip count a full chain; Format::Unknown means the file's own

@@ -222,4 +222,20 @@ HResult GlTexture::UploadLevel(uint32_t level, const uint8_t* bgra) {
   return gl.GetError() == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : S_OK;
 }
 
+HResult GlTexture::UploadCompressedLevel(uint32_t level, DxtKind blocks, const uint8_t* data, size_t size) {
+  if (level >= levels_ || !data || gl_.bytesPerPixel != 0 || (usage_ & Usage::RenderTarget))
+    return D3DERR_INVALIDCALL;
+  if (size != DxtLevelBytes(blocks, LevelWidth(level), LevelHeight(level))) return D3DERR_INVALIDCALL;
+  const GLenum internal = blocks == DxtKind::Dxt1 ? kDxt1 : blocks == DxtKind::Dxt3 ? kDxt3 : kDxt5;
+  const GlFunctions& gl = device_->core.gl;
+  device_->MakeCurrent();
+  gl.BindTexture(GL_TEXTURE_2D, name_);
+  gl.CompressedTexImage2D(GL_TEXTURE_2D, GLint(level), internal, GLsizei(LevelWidth(level)),
+                          GLsizei(LevelHeight(level)), 0, GLsizei(size), data);
+  gl.BindTexture(GL_TEXTURE_2D, 0);
+  const GLenum error = gl.GetError();
+  if (error == GL_NO_ERROR) return S_OK;
+  return error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_INVALIDCALL;
+}
+
 }  // namespace gfx

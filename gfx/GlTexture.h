@@ -2,7 +2,8 @@
 //
 // Rows are stored top first, so (u, v) = (0, 0) is the image's top-left corner as in Direct3D.
 // Uncompressed levels lock through a CPU copy of the level that Unlock uploads; DXT textures do not
-// lock (the driver compresses what UploadLevel gives it). Render-target textures are colour
+// lock (the driver compresses what UploadLevel gives it, or takes blocks made on the CPU through
+// UploadCompressedLevel). Render-target textures are colour
 // attachments of the device's render framebuffer. Every texture holds a reference to its device.
 //
 // Sampling state (addressing, filters) is not the texture's: the device's per-stage sampler objects
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/DxtEncode.h"
 #include "gfx/Resource.h"
 
 namespace gfx {
@@ -51,6 +53,10 @@ class GlTexture final : public RefCounted<Texture> {
   // Replaces a level from 32-bit pixels (B, G, R, A bytes, rows top first, tightly packed) in any of
   // the texture's formats, compressed ones included.
   HResult UploadLevel(uint32_t level, const uint8_t* bgra);
+  // Replaces a level of a DXT texture with blocks already made (size bytes). The blocks may be of
+  // another kind than the texture's format (DXT1 for an opaque DXT5 texture), as long as every
+  // level is given the same kind.
+  HResult UploadCompressedLevel(uint32_t level, DxtKind blocks, const uint8_t* data, size_t size);
 
   GLuint name() const { return name_; }
   uint32_t width() const { return width_; }

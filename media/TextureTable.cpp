@@ -1,6 +1,7 @@
 #include "media/TextureTable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -90,15 +91,51 @@ void TextureTable::WarnFailure(const char* name, gfx::HResult hr) {
   sink->HideCursor();
 }
 
+TextureSlot* TextureTable::TakeFileSlot(const char* name, const char* folder, int* index) {
+  TextureSlot* slot = TakeSlot(index);
+  if (!slot) return nullptr;
+  CopyName(slot->fileName, name);
+  CopyName(slot->folder, folder);
+  slot->fromFile = true;
+  slot->kind = kPlainTexture;
+  return slot;
+}
+
+gfx::Format TextureTable::FileFormat(const TextureSlot& slot) const {
+  return compressionSupported && compressionEnabled && !AlphaName(slot.fileName) ? compressedFormat
+                                                                                  : gfx::Format::Unknown;
+}
+
+void TextureTable::ConcludeFileTexture(TextureSlot& slot, gfx::HResult hr, const void* image, uint32_t size) {
+  if (gfx::Failed(hr)) {
+    const uint32_t side = uint32_t(std::min(256, maxTextureSize > 0 ? maxTextureSize : 256));
+    hr = gfx::CreateTextureFromFileInMemoryEx(device, image, size, side, side, 0, 0, fallbackFormat,
+                                              gfx::Pool::Managed, gfx::kDefault, gfx::kDefault, 0, nullptr,
+                                              nullptr, &slot.texture);
+  }
+  if (gfx::Failed(hr)) {
+    slot.texture = nullptr;
+    WarnFailure(slot.fileName, hr);
+    return;
+  }
+  slot.created = true;
+  gfx::SurfaceDesc desc;
+  if (gfx::Succeeded(slot.texture->GetLevelDesc(0, &desc))) {
+    slot.width = int(desc.Width);
+    slot.height = int(desc.Height);
+    slot.format = desc.Format;
+  }
+}
+
 TextureRecord TextureTable::LoadTexture(const void* image, uint32_t size, const char* name,
                                         const char* folder, bool reuse) {
   TextureRecord result;
   CopyName(result.textB, name);
   if (!device) return result;
-  TextureSlot probe;
-  CopyName(probe.fileName, name);
-  CopyName(probe.folder, folder);
   if (reuse) {
+    TextureSlot probe;
+    CopyName(probe.fileName, name);
+    CopyName(probe.folder, folder);
     for (int i = 0; i < count; ++i) {
       const TextureSlot& s = slots[size_t(i)];
       if (s.fromFile && std::strcmp(s.fileName, probe.fileName) == 0 && std::strcmp(s.folder, probe.folder) == 0) {
@@ -108,39 +145,50 @@ TextureRecord TextureTable::LoadTexture(const void* image, uint32_t size, const 
     }
   }
   int index = -1;
-  TextureSlot* slot = TakeSlot(&index);
+  TextureSlot* slot = TakeFileSlot(name, folder, &index);
   if (!slot) return result;
-  std::memcpy(slot->fileName, probe.fileName, sizeof probe.fileName);
-  std::memcpy(slot->folder, probe.folder, sizeof probe.folder);
-  slot->fromFile = true;
-  slot->kind = kPlainTexture;
-
-  const gfx::Format format = compressionSupported && compressionEnabled && !AlphaName(probe.fileName)
-                                 ? compressedFormat
-                                 : gfx::Format::Unknown;
-  gfx::HResult hr = gfx::CreateTextureFromFileInMemoryEx(device, image, size, 0, 0, 0, 0, format,
-                                                         gfx::Pool::Managed, gfx::kDefault, gfx::kDefault, 0,
-                                                         nullptr, nullptr, &slot->texture);
-  if (gfx::Failed(hr)) {
-    const uint32_t side = uint32_t(std::min(256, maxTextureSize > 0 ? maxTextureSize : 256));
-    hr = gfx::CreateTextureFromFileInMemoryEx(device, image, size, side, side, 0, 0, fallbackFormat,
-                                              gfx::Pool::Managed, gfx::kDefault, gfx::kDefault, 0, nullptr,
-                                              nullptr, &slot->texture);
-  }
-  if (gfx::Failed(hr)) {
-    slot->texture = nullptr;
-    WarnFailure(probe.fileName, hr);
-  } else {
-    slot->created = true;
-    gfx::SurfaceDesc desc;
-    if (gfx::Succeeded(slot->texture->GetLevelDesc(0, &desc))) {
-      slot->width = int(desc.Width);
-      slot->height = int(desc.Height);
-      slot->format = desc.Format;
-    }
-  }
+  const gfx::HResult hr = gfx::CreateTextureFromFileInMemoryEx(device, image, size, 0, 0, 0, 0, FileFormat(*slot),
+                                                               gfx::Pool::Managed, gfx::kDefault, gfx::kDefault,
+                                                               0, nullptr, nullptr, &slot->texture);
+  ConcludeFileTexture(*slot, hr, image, size);
   result.index = index;
   return result;
+}
+
+TextureRecord TextureTable::QueueTexture(const void* image, uint32_t size, const char* name, const char* folder) {
+  TextureRecord result;
+  CopyName(result.textB, name);
+  if (!device) return result;
+  int index = -1;
+  TextureSlot* slot = TakeFileSlot(name, folder, &index);
+  if (!slot) return result;
+  uint32_t maxWidth = 0, maxHeight = 0;
+  gfx::DeviceTextureLimits(device, &maxWidth, &maxHeight);
+  if (!loads_) loads_ = std::make_unique<TextureLoads>();
+  loads_->Add(index, std::span(static_cast<const uint8_t*>(image), image ? size : 0), FileFormat(*slot), maxWidth,
+              maxHeight);
+  result.index = index;
+  return result;
+}
+
+void TextureTable::FinishQueuedTextures(const std::function<bool()>& keepWaiting) {
+  // Short waits, so that a caller answering its input between them stays responsive.
+  constexpr std::chrono::milliseconds kWait{10};
+  while (TexturesQueued()) {
+    bool timedOut = false;
+    std::unique_ptr<TextureLoad> load = loads_->TakeOldest(kWait, &timedOut);
+    if (timedOut) {
+      if (keepWaiting && !keepWaiting()) loads_->DropAll();
+      continue;
+    }
+    if (!load) break;
+    TextureSlot& slot = slots[size_t(load->slot)];
+    gfx::HResult hr = load->result;
+    if (gfx::Succeeded(hr))
+      hr = gfx::CreateTextureFromImage(device, load->image, 0, gfx::Pool::Managed, &slot.texture);
+    load->image = {};
+    ConcludeFileTexture(slot, hr, load->file.data(), uint32_t(load->file.size()));
+  }
 }
 
 TextureRecord TextureTable::CreateRenderTexture(int width, int height, int kind, bool reuse) {
@@ -199,6 +247,7 @@ TextureRecord TextureTable::CreateRenderTexture(int width, int height, int kind,
 
 void TextureTable::SetTexture(uint32_t stage, int index) {
   if (!device || stage >= gfx::kMaxTextureStages) return;
+  if (TexturesQueued()) FinishQueuedTextures();
   if (index == -1) {
     device->SetTexture(stage, nullptr);
   } else if (index >= 0 && index < count) {
@@ -208,6 +257,7 @@ void TextureTable::SetTexture(uint32_t stage, int index) {
 
 gfx::Surface* TextureTable::GetTextureSurface(int index, uint32_t level) {
   if (index < 0 || index >= count) return nullptr;
+  if (TexturesQueued()) FinishQueuedTextures();
   TextureSlot& s = slots[size_t(index)];
   if (s.kind == kDepthSurface) {
     if (s.depthSurface) s.depthSurface->AddRef();
@@ -219,6 +269,8 @@ gfx::Surface* TextureTable::GetTextureSurface(int index, uint32_t level) {
 }
 
 void TextureTable::ReleaseTextures() {
+  // Loads still queued are for a device that is going.
+  if (loads_) loads_->DropAll();
   for (int i = 0; i < count; ++i) {
     TextureSlot& s = slots[size_t(i)];
     if (!s.created) continue;

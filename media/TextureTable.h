@@ -8,15 +8,26 @@
 // effect's render target and depth surface come from CreateRenderTexture. Drawing code selects
 // textures by index with SetTexture. ReleaseTextures, at shutdown before the device goes, drops them.
 //
+// QueueTexture is LoadTexture in two halves: it takes the slot at once and hands the image to loader
+// threads (media/TextureLoads.h), which decode and compress it while the caller goes on reading;
+// FinishQueuedTextures then makes the textures in the order they were queued, with LoadTexture's
+// formats, retry and warnings. A queued slot has no texture until then; selecting it or asking for
+// its surface finishes the queue first.
+//
 // Slots are only appended, so an index stays valid for the whole run. Owns one reference to each
-// texture and depth surface. Fixed tables; one thread. `textureTable` is the program's one instance.
+// texture and depth surface. Fixed tables; the table and the device are only ever touched from one
+// thread (the loader threads see file bytes and nothing else). `textureTable` is the program's one
+// instance.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "gfx/Direct3D.h"
+#include "media/TextureLoads.h"
 #include "platform/MessageBox.h"
 
 namespace media {
@@ -64,6 +75,12 @@ class TextureTable {
                         uintptr_t window);
   TextureRecord LoadTexture(const void* image, uint32_t size, const char* name, const char* folder,
                             bool reuse);
+  // As LoadTexture without reuse; the texture is made by FinishQueuedTextures.
+  TextureRecord QueueTexture(const void* image, uint32_t size, const char* name, const char* folder);
+  // Makes every queued texture. keepWaiting, when given, is asked while a texture is not ready yet;
+  // once it says no, the textures not yet made are left without one, silently (the program is ending).
+  void FinishQueuedTextures(const std::function<bool()>& keepWaiting = {});
+  bool TexturesQueued() const { return loads_ != nullptr && !loads_->empty(); }
   TextureRecord CreateRenderTexture(int width, int height, int kind, bool reuse);
   // index -1 clears the stage; an index of the table on stages 0-7 sets its texture (none for a slot
   // whose texture could not be made); anything else does nothing.
@@ -93,6 +110,12 @@ class TextureTable {
  private:
   void WarnFailure(const char* name, gfx::HResult hr);
   TextureSlot* TakeSlot(int* index);
+  TextureSlot* TakeFileSlot(const char* name, const char* folder, int* index);
+  gfx::Format FileFormat(const TextureSlot& slot) const;
+  // After the first attempt at a file texture: the retry, the warning, the slot's description.
+  void ConcludeFileTexture(TextureSlot& slot, gfx::HResult hr, const void* image, uint32_t size);
+
+  std::unique_ptr<TextureLoads> loads_;  // made with the first queued texture
 };
 
 extern TextureTable textureTable;

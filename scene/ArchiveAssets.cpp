@@ -26,9 +26,13 @@ int ArchiveAssets::LoadTexture(std::string_view folder, std::string_view name) {
   const std::string path = std::string(folder) + std::string(name);
   if (!media::ExtractEntry(&data, &size, path.c_str(), blob_, nullptr)) return -1;
   const std::string file(name), dir(folder);
-  media::TextureRecord record = media::textureTable.LoadTexture(data, size, file.c_str(), dir.c_str(), false);
+  media::TextureRecord record = media::textureTable.QueueTexture(data, size, file.c_str(), dir.c_str());
   std::free(data);
   return record.index;
+}
+
+void ArchiveAssets::FinishTextures() {
+  media::textureTable.FinishQueuedTextures([this] { return !Stopped(); });
 }
 
 }  // namespace scene

@@ -274,6 +274,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   sun.yaw = kSunYaw;
   sun.pitch = kSunPitch;
   sun.distance = 100;
+  assets.FinishTextures();
   log.Write("Sun Loaded.");
 
   // The sky box.
@@ -282,6 +283,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
     skyBox.LoadSkyBox(file);
     skyBox.LoadSkyTextures(assets);
   }
+  assets.FinishTextures();
   log.Write("SkyBox Loaded.");
 
   // The camera at the start of the current track.
@@ -310,6 +312,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   smoke.texture = assets.LoadTexture("Texture\\", "smoke.tga");
   patchGrid.texture = assets.LoadTexture("Texture\\", "Shadow.jpg");
 
+  assets.FinishTextures();
   log.Write("Textures was Loaded.");
   log.Write("");
   return gfx::S_OK;

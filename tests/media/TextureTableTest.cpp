@@ -141,6 +141,91 @@ TEST_F(TextureTableTest, FailuresWarnWithTheirOwnTextsAndLeaveTheSlotUntextured)
   EXPECT_EQ(warnings.boxes.size(), 2u);
 }
 
+// What a table made of its file textures: per slot, and the boxes in their order.
+struct Outcome {
+  struct Slot {
+    int index;
+    bool created;
+    int width, height;
+    gfx::Format format;
+    bool operator==(const Slot&) const = default;
+  };
+  std::vector<Slot> slots;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(TextureTableTest, QueuedTexturesEndAsLoadedOnesInTheOrderQueued) {
+  UseDeviceFormats();
+  const std::vector<uint8_t> damaged(jpeg.begin(), jpeg.begin() + 40);
+  const std::vector<uint8_t> big = gfx::testing::MakeJpeg(300, 200, gfx::testing::Pattern(300, 200));
+  struct File {
+    const std::vector<uint8_t>* bytes;
+    const char* name;
+  };
+  // The first fails at full size for want of memory and is retried small; the third is damaged.
+  const File files[] = {{&jpeg, "bigtree.jpg"}, {&tga, "fern.tga"}, {&damaged, "bark.jpg"},
+                        {&big, "rockred.jpg"}, {&tga, "fern.tga"}, {&jpeg, "stump.jpg"}};
+  const auto outcome = [&](TextureTable& t, const RecordingWarnings& w, const std::vector<int>& indexes) {
+    Outcome o;
+    for (int i : indexes) {
+      const TextureSlot& s = t.slots[size_t(i)];
+      o.slots.push_back({i, s.created, s.width, s.height, s.format});
+    }
+    for (const Box& b : w.boxes) o.boxes.push_back(b.text);
+    return o;
+  };
+
+  std::vector<int> direct;
+  gfx::FailNextCreations(device, 1, gfx::D3DERR_OUTOFVIDEOMEMORY);
+  for (const File& f : files) direct.push_back(Load(*f.bytes, f.name).index);
+  const Outcome loaded = outcome(*table, warnings, direct);
+
+  TextureTable queuedTable;
+  RecordingWarnings queuedWarnings;
+  queuedTable.SetWarningSink(&queuedWarnings);
+  queuedTable.SetTextureDevice(headless->direct3D(), device, gfx::Format::X8R8G8B8, 0);
+  std::vector<int> queued;
+  for (const File& f : files)
+    queued.push_back(queuedTable.QueueTexture(f.bytes->data(), uint32_t(f.bytes->size()), f.name, "Texture\\").index);
+  EXPECT_EQ(queued, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_TRUE(queuedTable.TexturesQueued());
+  EXPECT_FALSE(queuedTable.slots[0].created);
+  EXPECT_TRUE(queuedWarnings.boxes.empty());
+  gfx::FailNextCreations(device, 1, gfx::D3DERR_OUTOFVIDEOMEMORY);
+  queuedTable.FinishQueuedTextures();
+  EXPECT_FALSE(queuedTable.TexturesQueued());
+  const Outcome made = outcome(queuedTable, queuedWarnings, queued);
+  queuedTable.ReleaseTextures();
+
+  EXPECT_EQ(made.slots, loaded.slots);
+  EXPECT_EQ(made.boxes, loaded.boxes);
+  // What the table asked for, and the retry: DXT5 at the file's size, A4R4G4B4 at 256 x 256.
+  ASSERT_EQ(made.slots.size(), 6u);
+  EXPECT_EQ(made.slots[0].format, gfx::Format::A4R4G4B4);
+  EXPECT_EQ(made.slots[0].width, 256);
+  EXPECT_EQ(made.slots[3].format, gfx::Format::DXT5);
+  EXPECT_EQ(made.slots[3].width, 300);
+  EXPECT_EQ(made.slots[1].format, gfx::Format::A8R8G8B8);
+  EXPECT_FALSE(made.slots[2].created);
+  EXPECT_EQ(made.boxes, (std::vector<std::string>{"Texture bark.jpg not loaded. There why some objects will be white color."}));
+}
+
+TEST_F(TextureTableTest, AQueuedSlotIsMadeBeforeItIsSelectedAndDroppedWithTheDevice) {
+  UseDeviceFormats();
+  const TextureRecord fern = table->QueueTexture(tga.data(), uint32_t(tga.size()), "fern.tga", "Texture\\");
+  table->SetTexture(0, fern.index);
+  EXPECT_TRUE(table->slots[size_t(fern.index)].created);
+  EXPECT_NE(StageTexture(0), nullptr);
+  table->SetTexture(0, -1);
+
+  const TextureRecord stump = table->QueueTexture(jpeg.data(), uint32_t(jpeg.size()), "stump.jpg", "Texture\\");
+  table->ReleaseTextures();
+  EXPECT_FALSE(table->TexturesQueued());
+  EXPECT_FALSE(table->slots[size_t(stump.index)].created);
+  EXPECT_EQ(table->slots[size_t(stump.index)].texture, nullptr);
+  EXPECT_TRUE(warnings.boxes.empty());
+}
+
 TEST_F(TextureTableTest, SetTextureClearsWithMinusOneAndIgnoresOtherIndexes) {
   UseDeviceFormats();
   const TextureRecord r = Load(tga, "fern.tga");
