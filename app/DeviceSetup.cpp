@@ -37,7 +37,8 @@ int ScreenSaverApp::SetUpDevice(platform::WindowHandle window) {
   presentParams = {};
   gfx::PresentParameters& pp = presentParams;
   // A small foreign window is drawn at its own size: a full display mode scaled down into it costs a
-  // full frame for a small picture.
+  // full frame for a small picture. Its size is no display mode, so its device is a windowed one: a
+  // full-screen device there is refused and ends in the safe 640 x 480 16-bit mode below.
   if (settings.UseDesktopSettings != 0 || smallForeignWindow) {
     platform::Rect client;
     if (windows != nullptr) windows->GetClientRect(window, &client);
@@ -53,7 +54,7 @@ int ScreenSaverApp::SetUpDevice(platform::WindowHandle window) {
   pp.BackBufferCount = 1;
   pp.MultiSampleType = info.multiSampleType;
   pp.SwapEffect = gfx::SwapEffect::Discard;
-  pp.Windowed = 0;
+  pp.Windowed = smallForeignWindow ? 1 : 0;
   pp.EnableAutoDepthStencil = 1;
   pp.AutoDepthStencilFormat = info.depthFormat;
   pp.FullScreen_RefreshRateInHz = 0;

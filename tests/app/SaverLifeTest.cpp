@@ -33,6 +33,8 @@ class Script final : public app::FrameObserver {
       gfx::PresentParameters pp;
       app.device->GetCreationPresentParameters(&pp);
       backBufferWidth = pp.BackBufferWidth;
+      backBufferHeight = pp.BackBufferHeight;
+      backBufferFormat = pp.BackBufferFormat;
     }
     if (frames == 2) app.device->ForceDeviceLoss();
     clock_.Advance(40);
@@ -42,6 +44,8 @@ class Script final : public app::FrameObserver {
   int frames = 0;
   uint32_t centre = 0;
   uint32_t backBufferWidth = 0;
+  uint32_t backBufferHeight = 0;
+  gfx::Format backBufferFormat = gfx::Format::Unknown;
   int parityAfterFirstFrame = -1;
   int glyphsLoaded = 0;
   gfx::GammaRamp rampWhileRunning;
@@ -172,6 +176,21 @@ TEST_F(SaverLife, TheTestWindowIsNoModeAndGetsTheSafeModeDevice) {
   EXPECT_NE(folder_.Read("Saver_Log.txt").find("Cant create HAL D3D_Device, try use safe mode.\r\n"
                                                "Create D3D_Device Complete"),
             std::string::npos);
+}
+
+TEST_F(SaverLife, ASmallForeignWindowIsDrawnAtItsOwnSizeAndTheDesktopsFormat) {
+  // A pane of a size no display mode has, as a settings window's preview is.
+  apptest::OneDisplay pane(700, 400);
+  app_.displays = &pane;
+  app_.commandLine = "glenmoor /s";
+  app_.Create(nullptr);
+  app_.smallForeignWindow = true;
+  app_.Run();
+  EXPECT_EQ(script_.frames, 4);
+  EXPECT_EQ(script_.backBufferWidth, 700u);
+  EXPECT_EQ(script_.backBufferHeight, 400u);
+  EXPECT_EQ(script_.backBufferFormat, gfx::Format::X8R8G8B8);
+  EXPECT_EQ(folder_.Read("Saver_Log.txt").find("safe mode"), std::string::npos);
 }
 
 TEST_F(SaverLife, APreviewWithoutAWindowToLiveInEndsAtOnce) {
