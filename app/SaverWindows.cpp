@@ -42,6 +42,13 @@ void ScreenSaverApp::EnumerateMonitors() {
   }
 }
 
+bool ScreenSaverApp::ForeignWindowIsSmall() const {
+  platform::Rect window, screen;
+  return foreignWindow != 0 && windows != nullptr && windows->NativeClientRect(foreignWindow, &window) &&
+         windows->NativeClientRect(windows->NativeRootWindow(), &screen) &&
+         2 * int64_t(window.Width()) * window.Height() < int64_t(screen.Width()) * screen.Height();
+}
+
 gfx::HResult ScreenSaverApp::CreateSaverWindows() {
   if (windows == nullptr) return gfx::E_FAIL;
   windows->RegisterClass(kSaverClassName, SaverWindowProc);
@@ -63,10 +70,6 @@ gfx::HResult ScreenSaverApp::CreateSaverWindows() {
         // Started by a screen locker: its window is the one screen we draw on.
         // A number that names no window is refused before SDL is asked to wrap it.
         if (!windows->NativeClientRect(foreignWindow, &params.rect)) return gfx::E_FAIL;
-        platform::Rect screen;
-        smallForeignWindow = windows->NativeClientRect(windows->NativeRootWindow(), &screen) &&
-                             2 * int64_t(params.rect.Width()) * params.rect.Height() <
-                                 int64_t(screen.Width()) * screen.Height();
         params.adopt = gfx::AdoptForeignWindow(foreignWindow);
         params.adoptNative = foreignWindow;
         if (params.adopt == nullptr) return gfx::E_FAIL;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gfx/Direct3D.h"
 #include "platform/CodePage.h"
 #include "platform/ProcessRole.h"
 #include "settings/LocalizationTable.h"
@@ -100,6 +101,10 @@ void ScreenSaverApp::Create(void* moduleInstance) {
   enumeration.boxes = boxes;
   if (runMode == RunMode::Preview || runMode == RunMode::Full || runMode == RunMode::Test) log.Open(saverLogName);
   if (runMode == RunMode::Config) log.Open(configLogName);
+  // Decided before the graphics object exists: the rasteriser takes its thread count from its first
+  // context, which the enumeration makes.
+  smallForeignWindow = ForeignWindowIsSmall();
+  if (smallForeignWindow) gfx::PreferSerialSoftwareRasteriser();
   okToRun = gfx::Succeeded(enumeration.Initialize());
   // Two starts at the same moment would both pass the window check below before either has a window.
   // Of the savers that open windows of their own on a display, the first to take its instance role

@@ -105,6 +105,8 @@ class ScreenSaverApp {
   // The '/' or '-' after the program path that ParseRunMode reads the run mode at; null when none.
   static const char* FirstSwitch(const char* commandLine);
   void EnumerateMonitors();
+  // Whether the foreign window covers less than half of its screen (a settings window's preview pane).
+  bool ForeignWindowIsSmall() const;
   gfx::HResult CreateSaverWindows();
   void RunSaver();
   int SetUpDevice(platform::WindowHandle window);
@@ -163,7 +165,7 @@ class ScreenSaverApp {
   gfx::PresentParameters presentParams;
   bool logEnabled = false;
   LogFile log;
-  // The foreign window covers less than half of its screen (set by CreateSaverWindows).
+  // The foreign window covers less than half of its screen (set by Create).
   bool smallForeignWindow = false;
   // Frames a second RunSaver holds the loop to, 0 for no limit of its own (set by Run).
   int32_t frameRateLimit = 0;

@@ -85,6 +85,12 @@ std::unique_ptr<AdapterSource> MakeSdlAdapterSource();
 // which leaves the foreign window itself alone.
 SDL_Window* AdoptForeignWindow(uint64_t nativeWindow);
 
+// Asks a software rasteriser to draw on the thread that submits the work rather than hand each
+// frame out to a thread per core: for a small picture the hand-offs cost more than they save. A
+// thread count the user set in the environment stands. Only a call before the process's first GL
+// context counts (the driver reads it once); it changes the process's environment.
+void PreferSerialSoftwareRasteriser();
+
 class Direct3D : public Unknown {
  public:
   virtual uint32_t GetAdapterCount() = 0;

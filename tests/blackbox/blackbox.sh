@@ -511,9 +511,24 @@ preview-pane)
   # A settings window's preview pane: a small foreign window, drawn at its own size.
   other_window 362 203 pane
   pane=$window
+  # Threads of the saver that the software rasteriser runs (it names them).
+  rasteriser_threads() { cat /proc/"$saver"/task/*/comm 2>/dev/null | grep -c '^llvmpipe-'; }
+  # A thread count the user chose stands.
+  LP_NUM_THREADS=2 start_saver --root --window-id "$pane"
+  wait_running 181 101 20 "$pane" || fail "the pane got no frames with LP_NUM_THREADS=2"
+  chosen=$(rasteriser_threads)
+  kill -TERM "$saver"
+  wait_exit "$saver" 2000 || fail "SIGTERM did not end the preview"
   start_saver --root --window-id "$pane"
   wait_running 181 101 20 "$pane" || fail "the pane got no frames"
   [ -z "$(xdotool search --name '^Rillstone SS$' 2>/dev/null)" ] || fail "the saver opened a window"
+  # Otherwise the pane's frames are rasterised on the saver's own thread, none handed out to others.
+  if [ "$chosen" -gt 0 ]; then
+    [ "$chosen" -eq 2 ] || fail "LP_NUM_THREADS=2 gave $chosen rasteriser threads"
+    [ "$(rasteriser_threads)" -eq 0 ] || fail "the pane runs $(rasteriser_threads) rasteriser threads"
+  else
+    echo "no rasteriser threads to count: the GL driver is not llvmpipe"
+  fi
   kill -TERM "$saver"
   wait_exit "$saver" 2000 || fail "SIGTERM did not end the preview"
   # A /p preview keeps its still picture unless asked for the scene.
