@@ -270,35 +270,66 @@ TEST_F(RegistryFile, AReaderNeverWaitsForTheLockAndAWriterWaitsABoundedTime) {
 }
 
 TEST_F(RegistryFile, TwoWritersAtOnceLoseNothing) {
+  // A writer waits a bounded time, so on a loaded machine one of two writers racing each other may be
+  // told to try again; what counts is that every write reported done is in the file, and that a write
+  // refused for the lock said so and changed nothing.
   constexpr int kValues = 40;
   pid_t children[2];
+  int pipes[2][2];
   for (int c = 0; c < 2; ++c) {
+    ASSERT_EQ(pipe(pipes[c]), 0);
     children[c] = fork();
     ASSERT_GE(children[c], 0);
     if (children[c] == 0) {
+      close(pipes[c][0]);
       for (int i = 0; i < kValues; ++i) {
         RegistryKey key;
-        if (key.Create(file_, kKey, platform::RegAccess::Write) != 0) _exit(1);
-        key.SetDword("W" + std::to_string(c) + "_" + std::to_string(i), uint32_t(i));
-        if (key.Close() != 0) _exit(1);
+        char outcome = 'E';
+        if (key.Create(file_, kKey, platform::RegAccess::Write) == platform::kRegSuccess) {
+          key.SetDword("W" + std::to_string(c) + "_" + std::to_string(i), uint32_t(i));
+          if (key.Close() == platform::kRegSuccess) {
+            outcome = 'S';
+          } else if (key.status().message.find("another program") != std::string::npos) {
+            outcome = 'R';
+          }
+        }
+        if (write(pipes[c][1], &outcome, 1) != 1) _exit(1);
       }
       _exit(0);
     }
+    close(pipes[c][1]);
   }
-  for (pid_t child : children) {
+  std::string outcomes[2];
+  for (int c = 0; c < 2; ++c) {
+    char buffer[kValues];
+    for (ssize_t n; (n = read(pipes[c][0], buffer, sizeof buffer)) > 0;) outcomes[c].append(buffer, size_t(n));
+    close(pipes[c][0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(children[c], &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(outcomes[c].size(), size_t(kValues));
   }
   RegistryKey key;
   ASSERT_EQ(key.Create(file_, kKey, platform::RegAccess::Read), platform::kRegSuccess);
+  int done = 0;
   for (int c = 0; c < 2; ++c) {
     for (int i = 0; i < kValues; ++i) {
+      const char outcome = outcomes[c][size_t(i)];
+      ASSERT_NE(outcome, 'E') << "writer " << c << " value " << i << " failed for a reason other than the lock";
       long result = -1;
-      EXPECT_EQ(Dword(key, ("W" + std::to_string(c) + "_" + std::to_string(i)).c_str(), &result), uint32_t(i));
-      EXPECT_EQ(result, platform::kRegSuccess) << c << " " << i;
+      const uint32_t value = Dword(key, ("W" + std::to_string(c) + "_" + std::to_string(i)).c_str(), &result);
+      if (outcome == 'S') {
+        ++done;
+        EXPECT_EQ(result, platform::kRegSuccess) << "writer " << c << " lost value " << i;
+        EXPECT_EQ(value, uint32_t(i));
+      } else {
+        EXPECT_NE(result, platform::kRegSuccess) << "writer " << c << " was refused value " << i << " but it landed";
+      }
     }
   }
+  // A write is refused only after a whole wait in which the other writer's writes landed, so at least
+  // as many land as are refused, give or take the one in flight; a lock that refuses all fails here.
+  EXPECT_GE(done, kValues / 2);
 }
 
 TEST_F(RegistryFile, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
