@@ -1,5 +1,6 @@
 #include "scene/GrassField.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gfx/D3dxMath.h"
@@ -21,6 +22,10 @@ using gfx::TextureStageState;
 constexpr float kPi = 3.1415927f;
 // Blades are stored this many times the world size; the draw scales them back.
 constexpr float kStoredScale = 4;
+// How far the shader's waves move a vertex, in world units: the wave offsets along x, y and z
+// (c11 to c13) sum to at most 10.5, 6.7 and 9 stored units for sines of at most 1.1, that is less
+// than 3 world units; the box of a run is widened by more than that.
+constexpr float kSwayReach = 4;
 
 // One quad of two triangles in the x-y plane, foot on y = 0.
 constexpr GrassVertex kBladeTemplate[6] = {
@@ -72,11 +77,13 @@ int GrassField::PlantBlades(const world::Terrain& terrain, SceneRandom& random, 
       cell.maxZ = -sizeZ / 2 + float(j + 1) * sizeZ / 4;
       cell.minY = cell.maxY = 0;
       cell.blades.clear();
+      cell.runs.clear();
     }
   }
   const float factor = useMoreGrass ? 1.1f : 0.75f;
   int planted = 0;
-  for (const GrassPatch& patch : patches) {
+  for (size_t patchIndex = 0; patchIndex < patches.size(); ++patchIndex) {
+    const GrassPatch& patch = patches[patchIndex];
     const int blades = int(float(patch.bladeCount) * factor);
     for (int b = 0; b < blades; ++b) {
       const float r1 = random.Unit();
@@ -90,6 +97,9 @@ int GrassField::PlantBlades(const world::Terrain& terrain, SceneRandom& random, 
       // A blade exactly on a border belongs to no cell and is dropped.
       for (GrassCell& cell : cells) {
         if (!(cell.minX < x && x < cell.maxX && cell.minZ < z && z < cell.maxZ)) continue;
+        if (cell.runs.empty() || cell.runs.back().patch != int(patchIndex))
+          cell.runs.push_back({int(patchIndex), int(cell.blades.size()), 0, {}, {}});
+        ++cell.runs.back().bladeCount;
         cell.blades.push_back({x, y, z});
         cell.minY = std::min(cell.minY, y);
         cell.maxY = std::max(cell.maxY, y);
@@ -135,6 +145,18 @@ void GrassField::BuildGrass(gfx::Device* device, const world::Terrain& terrain, 
       WriteBlade(foot, s, out);
       out += kGrassVerticesPerBlade;
     }
+    const auto* written = reinterpret_cast<const GrassVertex*>(data);
+    for (GrassRun& run : cell.runs) {
+      const GrassVertex* v = written + size_t(run.firstBlade) * kGrassVerticesPerBlade;
+      world::Vector3 lo{v->x, v->y, v->z}, hi = lo;
+      for (int k = 0; k < run.bladeCount * kGrassVerticesPerBlade; ++k, ++v) {
+        lo = {std::min(lo.x, v->x), std::min(lo.y, v->y), std::min(lo.z, v->z)};
+        hi = {std::max(hi.x, v->x), std::max(hi.y, v->y), std::max(hi.z, v->z)};
+      }
+      const float r = kSwayReach;
+      run.boundsMin = {lo.x / kStoredScale - r, lo.y / kStoredScale - r, lo.z / kStoredScale - r};
+      run.boundsMax = {hi.x / kStoredScale + r, hi.y / kStoredScale + r, hi.z / kStoredScale + r};
+    }
     media::bufferPool.UnlockVertices(cell.vertexBuffer);
   }
   shader = CreateArchiveShader(device, assets, "shaders\\grass.vsh", kGrassDeclaration);
@@ -175,7 +197,22 @@ void GrassField::DrawGrass(gfx::Device* d, const world::FrustumPlanes& frustum, 
     ++cellsDrawn;
     media::bufferPool.UseVertexBuffer(cell.vertexBuffer);
     d->SetVertexShader(shader);
-    d->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(4 * cell.blades.size()));
+    if (!cullRuns) {
+      d->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(4 * cell.blades.size()));
+      continue;
+    }
+    // Neighbouring runs in view go in one draw.
+    int first = 0, count = 0;
+    for (const GrassRun& run : cell.runs) {
+      if (world::BoxInFrustum(frustum, world::BoxCorners(run.boundsMin, run.boundsMax))) {
+        if (count == 0) first = run.firstBlade;
+        count += run.bladeCount;
+        continue;
+      }
+      if (count > 0) d->DrawPrimitive(gfx::PrimitiveType::TriangleList, uint32_t(first * kGrassVerticesPerBlade), uint32_t(4 * count));
+      count = 0;
+    }
+    if (count > 0) d->DrawPrimitive(gfx::PrimitiveType::TriangleList, uint32_t(first * kGrassVerticesPerBlade), uint32_t(4 * count));
   }
 
   d->SetRenderState(RenderState::CullMode, gfx::Cull::Ccw);

@@ -7,6 +7,9 @@
 // blade is two crossed quads stored four times the world size in one static buffer per cell; the draw
 // scales them back with a world matrix of 0.25 in the shader's transform (the device's world
 // transform is left alone).
+// Inside a cell the blades of one clump lie next to each other in the buffer: each such run keeps the
+// box its blades can sway through, and the draw leaves the runs out of view off the rasteriser, the
+// runs in view drawn in the buffer's order (a cell in view looks exactly as if drawn whole).
 //
 // Owns: the patches and the cells' blade lists (filled at load), one pool vertex slot per cell with
 // blades, the shader handle. Never allocates after BuildGrass. Units: world units.
@@ -72,10 +75,18 @@ struct GrassVertex {
 };
 static_assert(sizeof(GrassVertex) == media::VertexStride(media::kFvfTextured));
 
+// Consecutive blades of one clump in a cell's buffer and the box their swaying blades stay inside.
+struct GrassRun {
+  int patch = -1;  // the clump the blades came from
+  int firstBlade = 0, bladeCount = 0;
+  world::Vector3 boundsMin{}, boundsMax{};
+};
+
 struct GrassCell {
   float minX = 0, minY = 0, minZ = 0;
   float maxX = 0, maxY = 0, maxZ = 0;
   std::vector<world::Vector3> blades;
+  std::vector<GrassRun> runs;  // in buffer order, covering every blade
   int vertexBuffer = -1;
 };
 
@@ -104,6 +115,8 @@ class GrassField {
   int texture = -1;
   uint32_t shader = 0;
   int cellsDrawn = 0;  // cells that passed the frustum test in the last DrawGrass
+  // False draws every cell in view whole (the runs are not tested): what the culled draw must look like.
+  bool cullRuns = true;
 };
 
 }  // namespace scene

@@ -484,7 +484,7 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   d->SetRenderState(RenderState::AlphaRef, kAlphaReference);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
   d->SetRenderState(RenderState::Ambient, 0xFF191919u);
-  terrain.DrawTerrain(d);
+  terrain.DrawTerrain(d, &frustum);
   PassDone(FramePass::Terrain);
   patchGrid.DrawPatches(d, frustum);
   PassDone(FramePass::Shadow);

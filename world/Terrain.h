@@ -4,7 +4,8 @@
 // (cells whose triangle corners share the owner's layer, plus the black base under every blended
 // triangle) and the blend list (each layer's share of the triangles where layers meet, weighted by
 // vertex alpha so that the weights sum to one at every corner). CreateBuffers puts the lists into
-// the buffer pool; DrawTerrain draws them in two passes. GetTerrainHeight answers height queries.
+// the buffer pool, each list sorted block by block of cells (world/TerrainChunks.h); DrawTerrain draws
+// them in two passes, leaving the blocks out of view out. GetTerrainHeight answers height queries.
 //
 // Call order: LoadTerrain, LoadTerrainTextures, CreateBuffers; then DrawTerrain every frame.
 // Owns: the grid and the per-layer lists (filled at load, never resized after).
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "media/VertexFormats.h"
+#include "world/Frustum.h"
 #include "world/MathTypes.h"
 #include "world/WorldAssets.h"
 
@@ -47,10 +49,17 @@ struct TerrainLayer {
   int texture = -1;  // texture table slot, -1 = none
 };
 
+// Triangles of one block of cells in a list's buffer (world/TerrainChunks.h).
+struct TerrainRange {
+  int firstTriangle = 0, triangleCount = 0;
+  Vector3 boundsMin{}, boundsMax{};  // of the range's own vertices
+};
+
 struct TerrainTriangleList {
   int triangleCount = 0;
   int buffer = -1;  // buffer pool slot, -1 until CreateBuffers
   std::vector<TerrainDrawVertex> vertices;
+  std::vector<TerrainRange> ranges;  // block by block, made by CreateBuffers
 };
 
 struct TerrainLayerLists {
@@ -71,6 +80,8 @@ class Terrain {
   std::array<TerrainLayerLists, kMaxTerrainLayers> layerLists{};
   std::vector<TerrainVertex> vertices;
   float sizeX = 0, spacingX = 0, sizeZ = 0, spacingZ = 0;
+  // False draws the blocks out of view too: what the culled draw must look like.
+  bool cullChunks = true;
 
   // False for a refused image (more than 49 names, fewer than 2 vertices per axis, a vertex layer
   // without a name, or an image shorter than its counts); the terrain is then empty.
@@ -79,11 +90,12 @@ class Terrain {
 
   // Loads Texture/Terra/ + each layer's name; a layer whose file is missing keeps no texture.
   void LoadTerrainTextures(WorldAssets& assets);
-  // Puts every non-empty list into the buffer pool and drops the CPU copy.
+  // Sorts every non-empty list into blocks, puts it into the buffer pool and drops the CPU copy.
   void CreateBuffers();
-  // Pass 1 the opaque lists, pass 2 the blend lists added by vertex alpha. Leaves blending on with
-  // source alpha / one and depth writes on.
-  void DrawTerrain(gfx::Device* device) const;
+  // Pass 1 the opaque lists, pass 2 the blend lists added by vertex alpha, each without its blocks
+  // outside the frustum (all of them without one). Leaves blending on with source alpha / one and
+  // depth writes on.
+  void DrawTerrain(gfx::Device* device, const FrustumPlanes* frustum = nullptr) const;
 
   // The ground height under (x, z) plus a small lift for the given level.
   float GetTerrainHeight(float x, float z, int level) const;

@@ -3,14 +3,16 @@
 #include "media/BufferPool.h"
 #include "media/TextureTable.h"
 #include "world/Terrain.h"
+#include "world/TerrainChunks.h"
 
 namespace world {
 namespace {
 
 using gfx::RenderState;
 
-void Upload(TerrainTriangleList& list) {
+void Upload(TerrainTriangleList& list, const Terrain& terrain) {
   if (list.triangleCount == 0) return;
+  list.ranges = SortIntoChunks(list.vertices, terrain);
   media::bufferPool.CreatePoolVertexBuffer(list.buffer, media::kFvfLit, uint32_t(list.vertices.size()));
   media::bufferPool.CopyVertices(list.buffer, list.vertices.data(),
                                  uint32_t(list.vertices.size() * sizeof(TerrainDrawVertex)));
@@ -26,12 +28,12 @@ void Terrain::LoadTerrainTextures(WorldAssets& assets) {
 
 void Terrain::CreateBuffers() {
   for (int l = 0; l < layerCount; ++l) {
-    Upload(layerLists[l].opaque);
-    Upload(layerLists[l].blend);
+    Upload(layerLists[l].opaque, *this);
+    Upload(layerLists[l].blend, *this);
   }
 }
 
-void Terrain::DrawTerrain(gfx::Device* device) const {
+void Terrain::DrawTerrain(gfx::Device* device, const FrustumPlanes* frustum) const {
   if (!loaded()) return;
   device->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
   device->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);
@@ -42,7 +44,7 @@ void Terrain::DrawTerrain(gfx::Device* device) const {
     if (list.triangleCount == 0) continue;
     media::textureTable.SetTexture(0, layerCount > 1 ? layers[l].texture : -1);
     media::bufferPool.UseVertexBuffer(list.buffer);
-    device->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(list.triangleCount));
+    DrawChunks(device, list.ranges, cullChunks ? frustum : nullptr);
   }
   // The blend lists add each layer's share, weighted by vertex alpha, onto the black base.
   device->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
@@ -53,7 +55,7 @@ void Terrain::DrawTerrain(gfx::Device* device) const {
     if (list.triangleCount == 0) continue;
     media::textureTable.SetTexture(0, layers[l].texture);
     media::bufferPool.UseVertexBuffer(list.buffer);
-    device->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(list.triangleCount));
+    DrawChunks(device, list.ranges, cullChunks ? frustum : nullptr);
   }
   device->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
   device->SetRenderState(RenderState::DestBlend, gfx::Blend::One);

@@ -1,5 +1,7 @@
 #include "world/TerrainPatchGrid.h"
 
+#include "world/TerrainChunks.h"
+
 #include <algorithm>
 
 namespace world {
@@ -90,6 +92,7 @@ namespace world {
 void TerrainPatchGrid::BuildPatches(gfx::Device*) {
   BuildPatchGeometry();
   for (TerrainPatch& p : patches) {
+    p.ranges = SortIntoChunks(p.vertices, *terrain);
     media::bufferPool.CreatePoolVertexBuffer(p.buffer, media::kFvfLit, uint32_t(p.vertices.size()));
     media::bufferPool.CopyVertices(p.buffer, p.vertices.data(),
                                    uint32_t(p.vertices.size() * sizeof(TerrainDrawVertex)));
@@ -108,7 +111,7 @@ void TerrainPatchGrid::DrawPatches(gfx::Device* device, const FrustumPlanes& fru
   for (const TerrainPatch& p : patches) {
     if (!BoxInFrustum(frustum, BoxCorners(p.boundsMin, p.boundsMax))) continue;
     media::bufferPool.UseVertexBuffer(p.buffer);
-    device->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(p.triangleCount));
+    DrawChunks(device, p.ranges, cullChunks ? &frustum : nullptr);
   }
   device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
   device->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);

@@ -1,8 +1,9 @@
 // TerrainPatchGrid: the terrain drawn once more in patches with one texture stretched over the whole
 // surface and multiplied onto the frame (the scene's shadow map).
 //
-// BuildPatches cuts the grid into patches and writes each patch's triangles once; DrawPatches draws
-// the patches whose boxes are in view. The grid never changes the terrain it points at.
+// BuildPatches cuts the grid into patches and writes each patch's triangles once, sorted block by
+// block of cells (world/TerrainChunks.h); DrawPatches draws the blocks in view of the patches whose
+// boxes are in view. The grid never changes the terrain it points at.
 // Call order: the terrain is loaded; BuildPatches; then DrawPatches every frame, after the terrain.
 #pragma once
 
@@ -22,6 +23,7 @@ struct TerrainPatch {
   float minX = 0, maxZ = 0, maxX = 0, minZ = 0;
   Vector3 boundsMin, boundsMax;
   std::vector<TerrainDrawVertex> vertices;
+  std::vector<TerrainRange> ranges;  // the patch's blocks of cells, made by BuildPatches
 };
 
 class TerrainPatchGrid {
@@ -30,6 +32,8 @@ class TerrainPatchGrid {
   int patchColumns = 0, patchRows = 0;
   std::vector<TerrainPatch> patches;
   int texture = -1;
+  // False draws the blocks out of view of a patch in view too.
+  bool cullChunks = true;
 
   // Builds the patches' geometry from the terrain (nothing for a terrain that did not load).
   void BuildPatchGeometry();

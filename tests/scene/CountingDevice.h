@@ -47,8 +47,8 @@ class CountingDevice final : public gfx::Device {
   HResult CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBuffer** buffer) override { return inner->CreateIndexBuffer(length, usage, format, pool, buffer); }
   HResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override { return inner->SetStreamSource(stream, buffer, stride); }
   HResult SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) override { return inner->SetIndices(buffer, baseVertexIndex); }
-  HResult DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override { ++draws; return inner->DrawPrimitive(type, startVertex, primitiveCount); }
-  HResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) override { ++draws; return inner->DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, primitiveCount); }
+  HResult DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override { ++draws; primitives += primitiveCount; return inner->DrawPrimitive(type, startVertex, primitiveCount); }
+  HResult DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) override { ++draws; primitives += primitiveCount; return inner->DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, primitiveCount); }
   HResult DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override { ++draws; return inner->DrawPrimitiveUP(type, primitiveCount, vertices, stride); }
   HResult CreateVertexShader(const uint32_t* declaration, const uint32_t* function, uint32_t* handle, uint32_t usage) override { return inner->CreateVertexShader(declaration, function, handle, usage); }
   HResult SetVertexShader(uint32_t handleOrFvf) override { return inner->SetVertexShader(handleOrFvf); }
@@ -69,6 +69,7 @@ class CountingDevice final : public gfx::Device {
 
   gfx::Device* inner;
   uint64_t draws = 0;
+  uint64_t primitives = 0;  // triangles (or lines, points) asked for by the draws
   uint64_t textureChanges = 0;  // stage 0
 };
 
