@@ -454,14 +454,21 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
   d->SetRenderState(RenderState::FogEnable, gfx::kFalse);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
-  skyBox.DrawSkyBox(d, 0);
-  PassDone(FramePass::Sky);
-
-  // Sun: its glow added to the sky; this decides whether the shafts are drawn.
+  // The terrain covers the sky and the sun's glow wherever it lies, opaque, whatever was under it:
+  // drawn after the terrain and its shadow, under the states they had in their own place and only
+  // where the depth buffer still holds the clear value, the sky and the sun come out the same and
+  // cost nothing under the ground. Without a depth surface they go first.
+  gfx::Surface* depth = nullptr;
+  d->GetDepthStencilSurface(&depth);
+  const bool skyLast = depth != nullptr;
+  gfx::SafeRelease(depth);
+  if (skyLast) {
+    skyStates.Capture(d);
+  } else {
+    DrawSkyAndSun(d);
+  }
+  // What the sun leaves for the terrain.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-  sun.DrawSun(d, 1.0f);
-  sunVisible = sun.visible;
-  PassDone(FramePass::Sun);
 
   // The river's shader constants, taken from this frame's camera.
   const float c0[4] = {0, 0.5f, 1, 2};
@@ -488,6 +495,22 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   PassDone(FramePass::Terrain);
   patchGrid.DrawPatches(d, frustum);
   PassDone(FramePass::Shadow);
+
+  if (skyLast) {
+    terrainStates.Capture(d);
+    skyStates.Restore(d);
+    gfx::Viewport viewport, farthest;
+    d->GetViewport(&viewport);
+    farthest = viewport;
+    farthest.MinZ = farthest.MaxZ = 1.0f;
+    d->SetViewport(&farthest);
+    d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);
+    d->SetRenderState(RenderState::ZFunc, gfx::Cmp::LessEqual);
+    d->SetRenderState(RenderState::ZWriteEnable, gfx::kFalse);
+    DrawSkyAndSun(d);
+    d->SetViewport(&viewport);
+    terrainStates.Restore(d);
+  }
 
   // Placed objects: as the terrain, with a second texture on stage 1 from the models' second set of
   // coordinates (stage 1 keeps the set-up's texture x current, and no texture between models).
@@ -516,6 +539,17 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   // light, no blending (stage 0's alpha is texture x diffuse, as the grass leaves it).
   d->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
+}
+
+void SceneApp::DrawSkyAndSun(gfx::Device* d) {
+  skyBox.DrawSkyBox(d, 0);
+  PassDone(FramePass::Sky);
+
+  // Sun: its glow added to the sky; this decides whether the shafts are drawn.
+  d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
+  sun.DrawSun(d, 1.0f);
+  sunVisible = sun.visible;
+  PassDone(FramePass::Sun);
 }
 
 void SceneApp::CaptureTransitionFrame(gfx::Device* d) {

@@ -20,6 +20,7 @@
 #include "media/ResourceBlob.h"
 #include "scene/CameraDirector.h"
 #include "scene/CutTransition.h"
+#include "scene/DeviceStates.h"
 #include "scene/FramePasses.h"
 #include "scene/GrassField.h"
 #include "scene/River.h"
@@ -67,6 +68,8 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   gfx::HResult ShutdownScene() override;
 
   void DrawWorld(gfx::Device* device);
+  // The sky box and the sun's glow over it.
+  void DrawSkyAndSun(gfx::Device* device);
   // The frame as the old shot saw it, drawn into the transition's texture (no present, no overlays).
   void CaptureTransitionFrame(gfx::Device* device);
   // The sun glow with every object drawn black over it, into the 256 x 256 mask target.
@@ -108,6 +111,9 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   SceneRandom random;
   // True while the sun is in view this frame (decided while the sky pass draws it).
   bool sunVisible = false;
+  // The states the sky is drawn under and those the terrain leaves, kept while the sky is drawn
+  // after the terrain (members: the frame allocates nothing).
+  DeviceStates skyStates, terrainStates;
   // The world archive, mapped once by LoadSceneData.
   media::ResourceBlob worldArchive;
   // Hears the end of every pass (measurements only; null in a normal run).
