@@ -4,7 +4,8 @@
 // at the very start of the framework's start-up, and fills the two texts kept for the whole run:
 // the configuration dialog's caption (which a second start also looks for, to refuse running beside an
 // open dialog) and the seven lines of the About text. Texts are Windows-1252 bytes, unchanged.
-// A missing resource leaves the table empty; a key no line matches gives an empty text.
+// A missing resource leaves the table empty; a key no line matches gives an empty text; lines past
+// the table's capacity are dropped, so a key line there is never found.
 #pragma once
 
 #include <array>
