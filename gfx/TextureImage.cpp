@@ -1,7 +1,10 @@
 #include "gfx/TextureImage.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "gfx/GlTexture.h"
 #include "gfx/ImageDecode.h"
@@ -43,6 +46,30 @@ HResult FillByLock(Texture* texture, uint32_t level, Format format, const uint8_
   return texture->UnlockRect(level);
 }
 
+// Levels this large are compressed in bands on threads of their own: a 2048 x 2048 sky face would
+// otherwise keep one loader thread busy long after the others are done.
+constexpr size_t kBandedPixels = 512 * 1024;
+
+void EncodeLevel(DxtKind kind, const uint8_t* bgra, uint32_t width, uint32_t height, uint8_t* out) {
+  const uint32_t blockRows = (height + 3) / 4;
+  const uint32_t bands = size_t(width) * height < kBandedPixels ? 1 : std::min(blockRows, uint32_t(LoaderThreads()));
+  if (bands <= 1) {
+    EncodeDxt(kind, bgra, width, height, out);
+    return;
+  }
+  // Bands of whole block rows: only the last one meets the image's edge, so the blocks are the
+  // same as one pass would make.
+  const uint32_t rowsPerBand = (blockRows + bands - 1) / bands;
+  const size_t blockRowBytes = DxtLevelBytes(kind, width, 4);
+  std::vector<std::thread> helpers;
+  for (uint32_t first = rowsPerBand; first < blockRows; first += rowsPerBand) {
+    const uint32_t top = first * 4, rows = std::min(rowsPerBand * 4, height - top);
+    helpers.emplace_back(EncodeDxt, kind, bgra + size_t(top) * width * 4, width, rows, out + first * blockRowBytes);
+  }
+  EncodeDxt(kind, bgra, width, std::min(rowsPerBand * 4, height), out);
+  for (std::thread& t : helpers) t.join();
+}
+
 DxtKind BlocksOf(Format format) {
   if (format == Format::DXT1) return DxtKind::Dxt1;
   if (format == Format::DXT2 || format == Format::DXT3) return DxtKind::Dxt3;
@@ -50,6 +77,13 @@ DxtKind BlocksOf(Format format) {
 }
 
 }  // namespace
+
+int LoaderThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int available = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return std::clamp(available, 1, kMostLoaderThreads);
+}
 
 void DeviceTextureLimits(Device* device, uint32_t* maxWidth, uint32_t* maxHeight) {
   Caps caps;
@@ -135,7 +169,7 @@ HResult PrepareTextureImage(std::span<const uint8_t> file, uint32_t width, uint3
   decoded.pixels = {};
   for (uint32_t l = 0; l < levels; ++l) {
     const TextureImage::Level& level = image->level[l];
-    if (image->compressed) EncodeDxt(image->blocks, current, level.width, level.height, &image->bytes[level.offset]);
+    if (image->compressed) EncodeLevel(image->blocks, current, level.width, level.height, &image->bytes[level.offset]);
     if (l + 1 == levels) break;
     if (image->compressed) {
       next.resize(size_t(image->level[l + 1].width) * image->level[l + 1].height * 4);

@@ -40,6 +40,11 @@ HResult PrepareTextureImage(std::span<const uint8_t> file, uint32_t width, uint3
                             uint32_t mipLevels, Format format, Color colorKey, uint32_t maxWidth,
                             uint32_t maxHeight, TextureImage* image);
 
+// Threads worth giving to image work: one for each processor this process may run on, at most
+// kMostLoaderThreads (more only wait on each other for memory).
+constexpr int kMostLoaderThreads = 8;
+int LoaderThreads();
+
 // The largest texture the device takes, as PrepareTextureImage wants it (2048 when it does not say).
 void DeviceTextureLimits(Device* device, uint32_t* maxWidth, uint32_t* maxHeight);
 

@@ -1,29 +1,20 @@
 #include "media/TextureLoads.h"
 
 #include <malloc.h>
-#include <sched.h>
+#include <pthread.h>
 
 #include <algorithm>
 
 namespace media {
 namespace {
 
-// More threads than this only wait on each other for the memory bus.
-constexpr int kMostThreads = 8;
 // glibc's default starting threshold.
 constexpr int kOwnMapping = 128 * 1024;
-
-int ProcessorsAvailable() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
 
 }  // namespace
 
 TextureLoads::TextureLoads(int threads)
-    : maxThreads_(threads > 0 ? threads : std::min(kMostThreads, ProcessorsAvailable())) {
+    : maxThreads_(threads > 0 ? threads : gfx::LoaderThreads()) {
   // The loader threads' images (up to 16 MB each) are freed by the table's thread. With glibc's
   // sliding mmap threshold, after the first such free the rest would come from the loader threads'
   // own arenas, whose free tops are never given back (not even by malloc_trim): some 20 MB of
@@ -52,6 +43,7 @@ void TextureLoads::Add(int slot, std::span<const uint8_t> file, gfx::Format form
 }
 
 void TextureLoads::Work() {
+  pthread_setname_np(pthread_self(), "texture-load");
   std::unique_lock lock(mutex_);
   for (;;) {
     // References to a deque's elements outlive additions at its end, and the table's thread removes

@@ -35,7 +35,7 @@ struct TextureLoad {
 
 class TextureLoads {
  public:
-  // threads 0: one for each processor this process may run on, at most eight.
+  // threads 0: gfx::LoaderThreads().
   explicit TextureLoads(int threads = 0);
   ~TextureLoads();  // drops what has not started, waits for the rest
   TextureLoads(const TextureLoads&) = delete;
