@@ -163,6 +163,8 @@ void ScreenSaverApp::RunSaver() {
       pacedToDisplay && clock->SleepPassesTime() ? FrameInterval(frameRateLimit, presentWaits, refresh) : 0.0;
   uint32_t due = lastFrameTime;
   double dueFraction = 0;
+  const bool holdToShare = interval > 0 && cpuShareLimit > 0;
+  double cpuAtLastFrame = holdToShare ? clock->ProcessCpuMs() : 0.0;
   platform::Message message;
   while (message.message != platform::wm::Quit && !quitRequested) {
     if (windows->PeekMessage(&message)) {
@@ -179,6 +181,17 @@ void ScreenSaverApp::RunSaver() {
         due += uint32_t(step);
         dueFraction = step - std::floor(step);
         StepFrame();
+        if (holdToShare) {
+          // What the process spent since the last frame buys this much wall time at the share;
+          // the next frame waits for it where that is longer than the interval.
+          const double cpu = clock->ProcessCpuMs();
+          const double hold = (cpu - cpuAtLastFrame) / cpuShareLimit;
+          cpuAtLastFrame = cpu;
+          if (hold > interval) {
+            due = now + uint32_t(hold);
+            dueFraction = hold - std::floor(hold);
+          }
+        }
       } else {
         // Idle until the frame is due, waking often enough that input still ends the saver at once.
         clock->Sleep(uint32_t(std::min(ahead, int32_t(10))));

@@ -177,8 +177,11 @@ int ScreenSaverApp::Run() {
         settings.SFX = 0;
       }
       frameRateLimit = settings.FrameRateCap;
-      if (smallForeignWindow && !overrides.frameRateCap && (frameRateLimit == 0 || frameRateLimit > smallWindowFrameRate))
-        frameRateLimit = smallWindowFrameRate;
+      cpuShareLimit = 0;
+      if (smallForeignWindow && !overrides.frameRateCap) {
+        if (frameRateLimit == 0 || frameRateLimit > smallWindowFrameRate) frameRateLimit = smallWindowFrameRate;
+        cpuShareLimit = smallWindowCpuShare;
+      }
       RunSaver();
       if (windows != nullptr) windows->DestroyWindow(mainWindow);
       break;

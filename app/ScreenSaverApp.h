@@ -169,6 +169,9 @@ class ScreenSaverApp {
   bool smallForeignWindow = false;
   // Frames a second RunSaver holds the loop to, 0 for no limit of its own (set by Run).
   int32_t frameRateLimit = 0;
+  // The share of one core (CPU time of the whole process over wall time) RunSaver holds the loop to,
+  // 0 for none (set by Run).
+  double cpuShareLimit = 0;
   // False where frames are not shown to anyone (headless rendering and measuring): the loop then
   // keeps no pace at all, neither the limit's nor the display's.
   bool pacedToDisplay = true;
@@ -194,6 +197,10 @@ class ScreenSaverApp {
   // Frames a second a small foreign window (a settings window's preview pane) is drawn at, unless a
   // switch says otherwise: the scene there is a glance at the real thing, not worth several cores.
   int32_t smallWindowFrameRate = 30;
+  // The share of one core a small foreign window's frames may take, unless a switch sets the frame
+  // rate: on a software rasteriser one frame of the pane costs several times what that rate leaves
+  // it, and the next frame then waits until the share is kept.
+  double smallWindowCpuShare = 0.25;
   FrameObserver* frameObserver = nullptr;
   // Where the configuration and About dialogs are shown, and how the web-site button opens its address.
   settings::DialogSystem* dialogs = nullptr;

@@ -29,4 +29,7 @@ sleep "$seconds"
 t1=$(ticks) w1=$(date +%s%3N)
 cpu=$(awk -v t=$(( t1 - t0 )) -v hz="$hz" -v w=$(( w1 - w0 )) 'BEGIN { printf "%.2f", t / hz / (w / 1000) }')
 fps=$(tail -n "$(( seconds ))" "$work/fps" 2>/dev/null | awk '{ s += $1; n++ } END { if (n) printf "%.1f", s / n }')
-echo "preview 725x407 ${*:-(no switches)}: cpu_cores=$cpu fps=${fps:-?} over ${seconds} s"
+# What one frame costs the process, all its threads counted.
+per_frame=$(awk -v c="$cpu" -v f="${fps:-0}" 'BEGIN { if (f > 0) printf "%.0f", 1000 * c / f; else print "?" }')
+echo "preview 725x407 ${*:-(no switches)}: cpu_cores=$cpu fps=${fps:-?} cpu_ms_per_frame=$per_frame over ${seconds} s;" \
+     "LP_NUM_THREADS=${LP_NUM_THREADS-(unset)}; load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -32,6 +32,12 @@ TimeOfDay SystemClock::LocalTime() {
   return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+double SystemClock::ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 TimeOfDay SteppedClock::LocalTime() {
   if (now_ == start_) return timeOfDay_;
   constexpr uint32_t kDay = 24 * 60 * 60;

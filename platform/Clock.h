@@ -1,4 +1,5 @@
-// Clock: the program's sense of time: a 32-bit millisecond counter, a sleep, and the local time of day.
+// Clock: the program's sense of time: a 32-bit millisecond counter, a sleep, the local time of day, and
+// the CPU time the process has spent.
 //
 // The system clock is monotonic and wraps after 49.7 days like the counter it stands in for; its time
 // of day is the local one, in the zone TZ names (read once, at the first reading). A stepped clock is
@@ -26,6 +27,9 @@ class Clock {
   // Whether time passes while Sleep sleeps: a loop must not wait for a moment that such a clock
   // would never reach.
   virtual bool SleepPassesTime() const { return true; }
+  // Milliseconds of CPU time the whole process has used, every thread counted (a graphics driver's
+  // own threads too); 0 from a clock that does not count it.
+  virtual double ProcessCpuMs() { return 0; }
 
   // What the scene seeds its random numbers from: the wall clock's seconds, or a seed fixed for
   // reproducible runs.
@@ -45,6 +49,7 @@ class SystemClock final : public Clock {
   uint32_t TimeGetTime() override;
   void Sleep(uint32_t ms) override;
   TimeOfDay LocalTime() override;
+  double ProcessCpuMs() override;
 };
 
 class SteppedClock final : public Clock {

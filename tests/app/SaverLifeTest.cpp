@@ -255,6 +255,8 @@ class SleepingClock final : public platform::Clock {
     if (left_ == 0) app_.quitRequested = true;
   }
   platform::TimeOfDay LocalTime() override { return {12, 0, 0}; }
+  double ProcessCpuMs() override { return cpu; }
+  double cpu = 0;  // what the test says the process has spent
 
  private:
   uint32_t now_, left_;
@@ -318,3 +320,69 @@ TEST_F(SaverLife, AFrameRateLimitHoldsFramesToItsIntervalAcrossTheClocksWrap) {
     EXPECT_NEAR(double(s.size()), double(uint32_t(s.back() - s[0])) / c.interval + 1, 1.0) << c.what;
   }
 }
+
+namespace {
+
+// Frames that each cost the process a given CPU time (and, as on a busy rasteriser, no wall time of
+// their own worth counting).
+class DearFrames final : public app::FrameObserver {
+ public:
+  DearFrames(SleepingClock& clock, double cpuMs) : clock_(clock), cpuMs_(cpuMs) {}
+  void FrameDone(app::ScreenSaverApp&) override {
+    starts.push_back(clock_.TimeGetTime());
+    clock_.cpu += cpuMs_;
+  }
+  std::vector<uint32_t> starts;
+
+ private:
+  SleepingClock& clock_;
+  double cpuMs_;
+};
+
+TEST_F(SaverLife, ASmallWindowsDearFramesWaitUntilItsShareOfACoreIsKept) {
+  struct Case {
+    const char* what;
+    std::optional<int32_t> cap;  // the --max-fps switch
+    bool smallWindow;
+    double frameCpuMs;
+    double gap;  // ms from one frame's start to the next
+  };
+  const Case cases[] = {
+      // 2 ms at a quarter of a core buy 8 ms: the frame rate's limit is the longer wait.
+      {"cheap frames in a small window", std::nullopt, true, 2, 1000.0 / 30},
+      // 50 ms at a quarter of a core buy 200 ms.
+      {"dear frames in a small window", std::nullopt, true, 50, 200},
+      {"dear frames in a small window with --max-fps 25", 25, true, 50, 40},
+      {"dear frames on a full screen", std::nullopt, false, 50, 1000.0 / 60},
+  };
+  for (const Case& c : cases) {
+    apptest::RecordingApp app(boxes_);
+    app.windows = &windows_;
+    app.displays = &display_;
+    app.registryPath = folder_.path + "/registry.reg";
+    app.enumeration.factory = app_.enumeration.factory;
+    SleepingClock clock(1000, 2600, app);
+    DearFrames frames(clock, c.frameCpuMs);
+    app.clock = &clock;
+    app.frameObserver = &frames;
+    app.overrides.frameRateCap = c.cap;
+    app.smallWindowCpuShare = 0.25;
+    app.commandLine = "glenmoor /s";
+    app.Create(nullptr);
+    app.smallForeignWindow = c.smallWindow;
+    app.Run();
+    const std::vector<uint32_t>& s = frames.starts;
+    ASSERT_GE(s.size(), 10u) << c.what;
+    // Frames start once their wait is over, or up to one short pause of the loop later (a frame on
+    // the grid of a frame-rate limit that came late is followed by one that comes that much sooner).
+    const double span = double(uint32_t(s.back() - s[0]));
+    EXPECT_GE(span / double(s.size() - 1), c.gap - 1.0) << c.what;
+    EXPECT_LE(span / double(s.size() - 1), c.gap + 12.0) << c.what;
+    for (size_t i = 1; i < s.size(); ++i) EXPECT_GE(double(uint32_t(s[i] - s[i - 1])), c.gap - 12.0) << c.what << ", frame " << i;
+    if (c.smallWindow && !c.cap) {
+      EXPECT_LE(double(s.size() - 1) * c.frameCpuMs / span, 0.25) << c.what;
+    }
+  }
+}
+
+}  // namespace
