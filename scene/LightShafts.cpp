@@ -1,6 +1,6 @@
 // The light shafts: the sun glow with every object painted black over it, drawn into a small
-// target, then added over the frame seven times, each a little larger about the screen centre, so
-// the bright parts smear into rays that the trees cut. Everything is drawn only where the sprite can
+// target, then added over the frame seven times, each a little larger about the sun's point on the
+// screen, so the bright parts smear outward from the sun into rays that the trees cut. Everything is drawn only where the sprite can
 // make the mask bright, and the seven passes are summed at half size before they reach the frame.
 #include <algorithm>
 
@@ -33,8 +33,17 @@ Span BrightSpan(float centre, float halfSize) {
   return s;
 }
 
-// Pass i shows the mask enlarged by 1 + 2m about the centre: mask coordinate t lands at -m + (1 + 2m) t.
-Span OnScreen(Span mask, float m) { return {-m + (1 + 2 * m) * mask.lo, -m + (1 + 2 * m) * mask.hi}; }
+// Pass i shows the mask enlarged by 1 + 2m about the sun's point c: mask coordinate t lands at
+// c + (1 + 2m)(t - c). Enlarged about any other point, the copies of a gap between two trunks would
+// slide sideways past each other instead of drawing out along the line from the sun.
+Span OnScreen(Span mask, float c, float m) { return {c + (1 + 2 * m) * (mask.lo - c), c + (1 + 2 * m) * (mask.hi - c)}; }
+
+// What all the passes together cover: the first and the last bound it (the sun's point may lie off
+// the viewport, outside the span).
+Span AllPasses(Span mask, float c) {
+  const Span first = OnScreen(mask, c, 0), last = OnScreen(mask, c, 0.05f * float(kShaftPasses - 1));
+  return {std::max(0.0f, std::min(first.lo, last.lo)), std::min(1.0f, std::max(first.hi, last.hi))};
+}
 
 }  // namespace
 
@@ -127,7 +136,7 @@ void SceneApp::DrawLightShafts(gfx::Device* d, const gfx::Viewport& viewport) {
   for (int i = 0; i < kShaftPasses; ++i) {
     const uint32_t grey = uint32_t((1 - float(i) / 9) * 255);
     const float m = 0.05f * float(i);
-    const Span x = OnScreen(u, m), y = OnScreen(v, m);
+    const Span x = OnScreen(u, sprite.x, m), y = OnScreen(v, sprite.y, m);
     if (uint8_t* data = media::bufferPool.LockVertices(screenQuad)) {
       media::WriteScreenQuad(reinterpret_cast<media::ScreenVertex*>(data), passViewport, x.lo, y.lo, x.hi - x.lo,
                              y.hi - y.lo, grey * 0x01010101u, u.lo, v.lo, u.hi, v.hi);
@@ -141,9 +150,7 @@ void SceneApp::DrawLightShafts(gfx::Device* d, const gfx::Viewport& viewport) {
     // Each pixel of the frame reads the sum where its own centre fell in the small target: half a
     // texel on, as the small target's texels hold the values of their top-left pixel centres.
     const float du = 0.5f / float(passViewport.Width), dv = 0.5f / float(passViewport.Height);
-    const float last = 0.05f * float(kShaftPasses - 1);
-    const Span x = OnScreen(u, last), y = OnScreen(v, last);
-    const Span cx{std::max(0.0f, x.lo), std::min(1.0f, x.hi)}, cy{std::max(0.0f, y.lo), std::min(1.0f, y.hi)};
+    const Span cx = AllPasses(u, sprite.x), cy = AllPasses(v, sprite.y);
     media::textureTable.SetTexture(0, shaftTarget);
     d->SetRenderState(RenderState::SrcBlend, gfx::Blend::One);
     if (cx.hi > cx.lo && cy.hi > cy.lo) {

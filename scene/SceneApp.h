@@ -74,7 +74,7 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   void CaptureTransitionFrame(gfx::Device* device);
   // The sun glow with every object drawn black over it, into the 256 x 256 mask target.
   void DrawSunMask(gfx::Device* device);
-  // The mask added over the frame kShaftPasses times, enlarging about the centre of the viewport
+  // The mask added over the frame kShaftPasses times, enlarging about the sun's point on the screen
   // (summed at half size first, where the bright part of the mask can reach).
   void DrawLightShafts(gfx::Device* device, const gfx::Viewport& viewport);
   // One of the five effects, once, at the effect's volume and place in the stereo field; an effect

@@ -94,7 +94,9 @@ class ObjectsScene : public ::testing::Test {
   }
 
   // The sun mask of the frame just drawn, shown over the whole back buffer; counts the bright and the
-  // black pixels round the sun's point.
+  // black pixels round the sun's point, within a fifth of the sprite's half size, where the glow alone
+  // is never dark (its faintest, between two streaks, is about 16 of 255): a black pixel there is an
+  // object in front of the sun.
   testsupport::Image SunMask(int* bright, int* black) {
     gfx::Viewport viewport;
     device->GetViewport(&viewport);
@@ -115,7 +117,8 @@ class ObjectsScene : public ::testing::Test {
     for (uint32_t y = 0; y < mask.height; ++y) {
       for (uint32_t x = 0; x < mask.width; ++x) {
         const float fx = (float(x) + 0.5f) / float(mask.width), fy = (float(y) + 0.5f) / float(mask.height);
-        if (std::fabs(fx - at.x) > at.size * 0.2f || std::fabs(fy - at.y) > at.size * 0.25f) continue;
+        const float rx = (fx - at.x) / (at.size * 0.5f * 0.75f), ry = (fy - at.y) / (at.size * 0.5f);
+        if (rx * rx + ry * ry > 0.2f * 0.2f) continue;
         const uint8_t* p = mask.Pixel(x, y);
         *bright += p[0] > 120;
         *black += p[0] < 8 && p[1] < 8 && p[2] < 8;

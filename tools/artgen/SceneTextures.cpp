@@ -72,13 +72,15 @@ Image Corona() {
   FillFunction(img, [](double u, double v) {
     double dx = u - 0.5, dy = v - 0.5;
     double r = std::sqrt(dx * dx + dy * dy) * 2;
-    double angle = std::atan2(dy, dx);
-    double rays = 0.5 + 0.5 * std::cos(angle * 12) * std::cos(angle * 5 + 1.3);
-    // A disc of full brightness with a short edge, then a faint halo: the shafts smear what the
-    // trees leave of the disc into rays, and the harder its edge the sharper the trees' cuts read;
-    // a wide, bright halo would only smear into a white haze.
-    double a = 1.0 * assetkit::SmoothStep(0.17, 0.07, r) + 0.35 * std::exp(-r / 0.13) + 0.06 * std::exp(-r / 0.4);
-    a += 0.08 * rays * std::exp(-r / 0.35);
+    // Around the sun, 64 cells of noise: thin bright streaks with darker gaps, straight along the
+    // radius. The shafts enlarge the glow about the sun's point, which draws each streak out along
+    // itself (no ladder of copies), so the streaks reach well past the disc; a tree in front of the
+    // sun cuts them where it stands and they go on between its trunks and leaves. A smooth halo of
+    // the same brightness would only smear into a white haze.
+    double around = (std::atan2(dy, dx) / (2 * kPi) + 0.5) * 64;
+    double streak = assetkit::Clamp01(0.5 + 1.4 * assetkit::FbmPerlin(around, r * 1.5, 64, 0, 2, 0.5, 77));
+    streak *= streak;
+    double a = assetkit::SmoothStep(0.12, 0.06, r) + 0.55 * std::exp(-r / 0.3) * (0.25 + 0.75 * streak);
     a *= assetkit::SmoothStep(1.0, 0.8, r);
     double warm = assetkit::Clamp01(r * 1.5);
     return Color{1.0, 1.0 - 0.05 * warm, 1.0 - 0.2 * warm, assetkit::Clamp01(a)};
