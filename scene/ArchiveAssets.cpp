@@ -21,6 +21,9 @@ bool ArchiveAssets::Extract(std::string_view path, std::vector<uint8_t>* bytes) 
 
 int ArchiveAssets::LoadTexture(std::string_view folder, std::string_view name) {
   if (Stopped()) return -1;
+  // A full table takes no more textures: the image is not even unpacked, so a world that names
+  // thousands of textures costs no more once the table is full.
+  if (media::textureTable.count >= media::kMaxTextures) return -1;
   uint8_t* data = nullptr;
   uint32_t size = 0;
   const std::string path = std::string(folder) + std::string(name);

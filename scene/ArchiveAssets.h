@@ -2,9 +2,10 @@
 //
 // Extract unpacks one entry into the caller's buffer; LoadTexture unpacks an image and queues it on
 // the texture table, which decodes it on its loader threads and reports images it cannot use
-// itself; FinishTextures makes the queued textures (the loader calls it before each step it logs,
-// so warnings and log lines keep their order). The unpacked bytes never outlive the call that
-// needed them.
+// itself; once the table is full, LoadTexture answers -1 without unpacking anything.
+// FinishTextures makes the queued textures (the loader calls it before each step it logs, so
+// warnings and log lines keep their order). The unpacked bytes never outlive the call that needed
+// them.
 //
 // Given the saver, every asset first lets it answer waiting input: once the saver is to end, every
 // asset is missing, so the loaders run out quickly and the saver ends within one asset's time.

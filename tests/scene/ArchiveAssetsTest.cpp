@@ -1,0 +1,31 @@
+// The world archive as the world readers see it: once the texture table is full, a texture is
+// refused before its image is looked for, so a world naming many textures loads no slower for it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "media/ResourceBlob.h"
+#include "media/TextureTable.h"
+#include "scene/ArchiveAssets.h"
+
+namespace {
+
+TEST(ArchiveAssets, FullTextureTableIsNotLookedUpInTheArchive) {
+  media::ResourceBlob blob;
+  media::LoadResourceBlob(&blob, 453);
+  ASSERT_GT(blob.size, 0u) << "no world archive in this build";
+  scene::ArchiveAssets assets(&blob);
+  const int saved = media::textureTable.count;
+  media::textureTable.count = media::kMaxTextures;
+  // Every walk of the archive starts by moving the blob's position back to its start.
+  constexpr uint32_t kUntouched = 7;
+  blob.offset = kUntouched;
+  EXPECT_EQ(assets.LoadTexture("Texture\\", "rockred.jpg"), -1);
+  EXPECT_EQ(blob.offset, kUntouched);
+  media::textureTable.count = saved;
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(assets.Extract("Texture\\rockred.jpg", &bytes));  // the image is there
+  EXPECT_NE(blob.offset, kUntouched);
+}
+
+}  // namespace
