@@ -34,9 +34,18 @@ void TextureLoads::Add(int slot, std::span<const uint8_t> file, gfx::Format form
   load->maxWidth = maxWidth;
   load->maxHeight = maxHeight;
   std::lock_guard lock(mutex_);
-  entries_.push_back(Entry{std::move(load)});
+  for (const Entry& e : entries_) {
+    const TextureLoad& earlier = *e.load;
+    if (earlier.sameAs < 0 && earlier.format == format && earlier.maxWidth == maxWidth &&
+        earlier.maxHeight == maxHeight && earlier.file == load->file) {
+      load->sameAs = earlier.slot;
+      break;
+    }
+  }
+  const bool prepare = load->sameAs < 0;
+  entries_.push_back(Entry{std::move(load), !prepare, !prepare});
   ++queued_;
-  if (running_ < maxThreads_) {
+  if (prepare && running_ < maxThreads_) {
     ++running_;
     threads_.emplace_back(&TextureLoads::Work, this);
   }

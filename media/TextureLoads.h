@@ -5,8 +5,9 @@
 // limits); a loader thread decodes, scales, builds the mip chain and compresses it
 // (gfx::PrepareTextureImage); the table takes the loads back oldest first and makes each texture on
 // its own thread, the one that owns the device. Threads start when there is work and end when there
-// is none, so none is left running once the loading is over. Nothing here touches the device or
-// the table.
+// is none, so none is left running once the loading is over. A file added again while the first
+// copy is still queued (the world loads some textures several times) is not prepared twice. Nothing
+// here touches the device or the table.
 #pragma once
 
 #include <chrono>
@@ -28,6 +29,9 @@ struct TextureLoad {
   std::vector<uint8_t> file;
   gfx::Format format = gfx::Format::Unknown;
   uint32_t maxWidth = 0, maxHeight = 0;
+  // The slot of an earlier load still queued with the same bytes and format: this one is not
+  // prepared again.
+  int sameAs = -1;
   // Filled by a loader thread.
   gfx::HResult result = gfx::E_FAIL;
   gfx::TextureImage image;

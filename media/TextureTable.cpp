@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -174,6 +175,8 @@ TextureRecord TextureTable::QueueTexture(const void* image, uint32_t size, const
 void TextureTable::FinishQueuedTextures(const std::function<bool()>& keepWaiting) {
   // Short waits, so that a caller answering its input between them stays responsive.
   constexpr std::chrono::milliseconds kWait{10};
+  // Slots made at the first attempt, whose texture a later copy of the same file may share.
+  std::vector<int> madeAtOnce;
   while (TexturesQueued()) {
     bool timedOut = false;
     std::unique_ptr<TextureLoad> load = loads_->TakeOldest(kWait, &timedOut);
@@ -183,9 +186,30 @@ void TextureTable::FinishQueuedTextures(const std::function<bool()>& keepWaiting
     }
     if (!load) break;
     TextureSlot& slot = slots[size_t(load->slot)];
+    if (load->sameAs >= 0) {
+      // File textures are never written once made, so the slots of one file share its texture.
+      const TextureSlot& first = slots[size_t(load->sameAs)];
+      if (std::find(madeAtOnce.begin(), madeAtOnce.end(), load->sameAs) != madeAtOnce.end()) {
+        slot.texture = first.texture;
+        slot.texture->AddRef();
+        slot.created = true;
+        slot.width = first.width;
+        slot.height = first.height;
+        slot.format = first.format;
+        continue;
+      }
+      // The first copy was not made as asked (it failed, or it is the small retry): this one tries on
+      // its own, retry and warning included.
+      load->result = gfx::CreateTextureFromFileInMemoryEx(device, load->file.data(), uint32_t(load->file.size()), 0,
+                                                          0, 0, 0, load->format, gfx::Pool::Managed, gfx::kDefault,
+                                                          gfx::kDefault, 0, nullptr, nullptr, &slot.texture);
+      ConcludeFileTexture(slot, load->result, load->file.data(), uint32_t(load->file.size()));
+      continue;
+    }
     gfx::HResult hr = load->result;
     if (gfx::Succeeded(hr))
       hr = gfx::CreateTextureFromImage(device, load->image, 0, gfx::Pool::Managed, &slot.texture);
+    if (gfx::Succeeded(hr)) madeAtOnce.push_back(load->slot);
     load->image = {};
     ConcludeFileTexture(slot, hr, load->file.data(), uint32_t(load->file.size()));
   }

@@ -12,7 +12,8 @@
 // threads (media/TextureLoads.h), which decode and compress it while the caller goes on reading;
 // FinishQueuedTextures then makes the textures in the order they were queued, with LoadTexture's
 // formats, retry and warnings. A queued slot has no texture until then; selecting it or asking for
-// its surface finishes the queue first.
+// its surface finishes the queue first. Slots of one file queued together (same bytes, same format)
+// share its one texture, made once: nothing writes to a file texture after it is made.
 //
 // Slots are only appended, so an index stays valid for the whole run. Owns one reference to each
 // texture and depth surface. Fixed tables; the table and the device are only ever touched from one

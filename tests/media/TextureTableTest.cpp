@@ -210,6 +210,30 @@ TEST_F(TextureTableTest, QueuedTexturesEndAsLoadedOnesInTheOrderQueued) {
   EXPECT_EQ(made.boxes, (std::vector<std::string>{"Texture bark.jpg not loaded. There why some objects will be white color."}));
 }
 
+TEST_F(TextureTableTest, QueuedCopiesOfOneFileShareItsTextureUnlessTheFirstFailed) {
+  UseDeviceFormats();
+  const auto queue = [&](const std::vector<uint8_t>& file, const char* name) {
+    return table->QueueTexture(file.data(), uint32_t(file.size()), name, "Texture\\").index;
+  };
+  const int fern = queue(tga, "fern.tga"), stump = queue(jpeg, "stump.jpg"), fernAgain = queue(tga, "fern.tga");
+  table->FinishQueuedTextures();
+  ASSERT_TRUE(table->slots[size_t(fernAgain)].created);
+  EXPECT_EQ(table->slots[size_t(fernAgain)].texture, table->slots[size_t(fern)].texture);
+  EXPECT_NE(table->slots[size_t(stump)].texture, table->slots[size_t(fern)].texture);
+  EXPECT_EQ(table->slots[size_t(fernAgain)].format, gfx::Format::A8R8G8B8);
+
+  // Both attempts at the first copy fail for want of memory: it warns, and the second is made on
+  // its own.
+  const int rock = queue(jpeg, "rock.jpg"), rockAgain = queue(jpeg, "rock.jpg");
+  gfx::FailNextCreations(device, 2, gfx::D3DERR_OUTOFVIDEOMEMORY);
+  table->FinishQueuedTextures();
+  EXPECT_FALSE(table->slots[size_t(rock)].created);
+  ASSERT_TRUE(table->slots[size_t(rockAgain)].created);
+  EXPECT_EQ(table->slots[size_t(rockAgain)].format, gfx::Format::DXT5);
+  ASSERT_EQ(warnings.boxes.size(), 1u);
+  EXPECT_EQ(warnings.boxes[0].text, "Not enought video memory to load rock.jpg. There why some objects will be white color.");
+}
+
 TEST_F(TextureTableTest, AQueuedSlotIsMadeBeforeItIsSelectedAndDroppedWithTheDevice) {
   UseDeviceFormats();
   const TextureRecord fern = table->QueueTexture(tga.data(), uint32_t(tga.size()), "fern.tga", "Texture\\");
