@@ -42,11 +42,24 @@ void ScreenSaverApp::EnumerateMonitors() {
   }
 }
 
+bool IsSmallWindow(int32_t width, int32_t height, platform::DisplaySource* displays, const platform::Rect& root) {
+  namespace df = platform::DisplayFlags;
+  int64_t screen = 0;
+  platform::DisplayDevice d;
+  for (int index = 0; displays != nullptr && displays->Device(index, &d); ++index) {
+    if ((d.flags & df::AttachedToDesktop) == 0 || (d.flags & df::MirroringDriver) != 0) continue;
+    const int64_t area = int64_t(d.width) * d.height;
+    if (area > 0 && (screen == 0 || area < screen)) screen = area;
+  }
+  if (screen == 0) screen = int64_t(root.Width()) * root.Height();
+  return 2 * int64_t(width) * height < screen;
+}
+
 bool ScreenSaverApp::ForeignWindowIsSmall() const {
-  platform::Rect window, screen;
-  return foreignWindow != 0 && windows != nullptr && windows->NativeClientRect(foreignWindow, &window) &&
-         windows->NativeClientRect(windows->NativeRootWindow(), &screen) &&
-         2 * int64_t(window.Width()) * window.Height() < int64_t(screen.Width()) * screen.Height();
+  platform::Rect window, root;
+  if (foreignWindow == 0 || windows == nullptr || !windows->NativeClientRect(foreignWindow, &window)) return false;
+  if (!windows->NativeClientRect(windows->NativeRootWindow(), &root)) root = {};
+  return IsSmallWindow(window.Width(), window.Height(), displays, root);
 }
 
 gfx::HResult ScreenSaverApp::CreateSaverWindows() {

@@ -57,6 +57,12 @@ gfx::GammaRamp GammaRampFor(uint8_t gammControl);
 // times a second for nobody to see.
 double FrameInterval(int32_t frameRateLimit, bool presentWaits, uint32_t refreshHz);
 
+// Whether a window of this size is small beside the screens it could be on (a settings window's
+// preview pane, not a locker's window): under half of the smallest monitor attached to the desktop,
+// or of the root window where no monitor is known. A locker covers a whole monitor, with one window
+// for each where there are several, so the root window that spans them all is no measure.
+bool IsSmallWindow(int32_t width, int32_t height, platform::DisplaySource* displays, const platform::Rect& root);
+
 class ScreenSaverApp;
 
 // Told around every frame that is drawn (headless rendering writes it out; tests count; a
@@ -105,7 +111,7 @@ class ScreenSaverApp {
   // The '/' or '-' after the program path that ParseRunMode reads the run mode at; null when none.
   static const char* FirstSwitch(const char* commandLine);
   void EnumerateMonitors();
-  // Whether the foreign window covers less than half of its screen (a settings window's preview pane).
+  // Whether the foreign window is a small one (IsSmallWindow): a settings window's preview pane.
   bool ForeignWindowIsSmall() const;
   gfx::HResult CreateSaverWindows();
   void RunSaver();
@@ -165,7 +171,7 @@ class ScreenSaverApp {
   gfx::PresentParameters presentParams;
   bool logEnabled = false;
   LogFile log;
-  // The foreign window covers less than half of its screen (set by Create).
+  // The foreign window is a small one, a settings window's preview pane (set by Create).
   bool smallForeignWindow = false;
   // Frames a second RunSaver holds the loop to, 0 for no limit of its own (set by Run).
   int32_t frameRateLimit = 0;

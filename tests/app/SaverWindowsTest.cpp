@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -53,6 +55,55 @@ TEST(SaverWindows, EveryAttachedMonitorGetsAWindowOwnedByTheFirst) {
   windows.DestroyWindow(app.mainWindow);
   EXPECT_FALSE(windows.IsWindow(app.monitors[1].window));
   EXPECT_FALSE(windows.IsWindow(app.monitors[3].window));
+}
+
+// Displays given as a list: the monitors of the case at hand.
+class ListedDisplays final : public platform::DisplaySource {
+ public:
+  explicit ListedDisplays(std::vector<platform::DisplayDevice> devices) : devices_(std::move(devices)) {}
+  bool Device(int index, platform::DisplayDevice* d) override {
+    if (index < 0 || index >= int(devices_.size())) return false;
+    *d = devices_[size_t(index)];
+    return true;
+  }
+
+ private:
+  std::vector<platform::DisplayDevice> devices_;
+};
+
+TEST(SaverWindows, AWindowIsSmallUnderHalfOfTheSmallestMonitor) {
+  const platform::DisplayDevice hd{"HD", df::AttachedToDesktop | df::PrimaryDevice, 0, 0, 1920, 1080};
+  auto at = [](platform::DisplayDevice d, int32_t x) {
+    d.flags = df::AttachedToDesktop;
+    d.x = x;
+    return d;
+  };
+  ScriptedDisplays mixed;  // 1920 x 1080, 1280 x 1024 and 1024 x 768 attached, besides a mirror and an unattached one
+  ListedDisplays one({hd}), three({hd, at(hd, 1920), at(hd, 3840)}), none({});
+  const platform::Rect oneRoot{0, 0, 1920, 1080}, threeRoot{0, 0, 5760, 1080};
+  struct Case {
+    const char* what;
+    int32_t width, height;
+    platform::DisplaySource* displays;
+    platform::Rect root;
+    bool small;
+  };
+  const Case cases[] = {
+      {"a settings window's preview pane", 725, 407, &one, oneRoot, true},
+      {"a locker's window over the monitor", 1920, 1080, &one, oneRoot, false},
+      // One window a monitor covers a third of the root window, and is still the whole screen.
+      {"a locker's window over one of three monitors", 1920, 1080, &three, threeRoot, false},
+      {"a pane beside three monitors", 725, 407, &three, threeRoot, true},
+      // Against the smallest monitor, 1024 x 768: half of it is 393,216 pixels.
+      {"just under half of the smallest monitor", 640, 614, &mixed, threeRoot, true},
+      {"just over half of the smallest monitor", 640, 615, &mixed, threeRoot, false},
+      {"a locker's window over the smallest monitor", 1024, 768, &mixed, threeRoot, false},
+      // Without a monitor known, the root window is the measure.
+      {"a pane with no monitor known", 725, 407, &none, oneRoot, true},
+      {"a full window with no monitor known", 1920, 1080, nullptr, oneRoot, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::IsSmallWindow(c.width, c.height, c.displays, c.root), c.small) << c.what;
 }
 
 TEST(FrameInterval, TheLimitAndWherePresentCannotWaitTheDisplaysRefresh) {
