@@ -7,6 +7,7 @@
 
 #include "AudioTestFiles.h"
 #include "tests/support/DiskAudio.h"
+#include "audio/Mixer.h"
 #include "audio/VorbisDecoder.h"
 
 namespace {
@@ -35,10 +36,11 @@ TEST(AudioLibrary, EffectsArePannedAsAsked) {
     const GlenmoorAudioHandle channel = a.BASS_SampleGetChannel(sample, 0);
     ASSERT_NE(channel, 0u);
     EXPECT_EQ(a.BASS_ChannelIsActive(channel), 0u);
+    const long playedAt = disk.Frames();
     ASSERT_TRUE(a.BASS_ChannelPlay(channel, 1));
     ASSERT_TRUE(a.BASS_ChannelSetAttributes(channel, -1, 100, c.pan));
     EXPECT_NE(a.BASS_ChannelIsActive(channel), 0u);
-    EXPECT_TRUE(disk.WaitForFrames(44100 * 4 / 10));
+    EXPECT_TRUE(disk.WaitForFrames(playedAt + 44100 * 4 / 10));
     ASSERT_TRUE(a.BASS_Free());
     const std::vector<int16_t> heard = disk.Samples();
     ASSERT_GT(heard.size(), 2u * 44100 / 10) << "pan " << c.pan;
@@ -76,10 +78,11 @@ TEST(AudioLibrary, LoopsRepeatFrameExact) {
       channel = a.BASS_SampleGetChannel(sample, 0);
     }
     ASSERT_NE(channel, 0u) << a.BASS_ErrorGetCode();
+    const long playedAt = disk.Frames();
     ASSERT_TRUE(a.BASS_ChannelPlay(channel, 1));
     ASSERT_TRUE(a.BASS_ChannelSetFlags(channel, BASS_SAMPLE_LOOP));
     // Two wraps and then some, wherever in the first buffer the sound began.
-    EXPECT_TRUE(disk.WaitForFrames(2 * length + 8192)) << "stream " << stream;
+    EXPECT_TRUE(disk.WaitForFrames(playedAt + 2 * length + 8192)) << "stream " << stream;
     EXPECT_NE(a.BASS_ChannelIsActive(channel), 0u) << "stream " << stream;
     ASSERT_TRUE(a.BASS_Free());
     const std::vector<int16_t> heard = disk.Samples();
@@ -152,43 +155,80 @@ TEST(AudioLibrary, FailuresAreCodesNeverHangs) {
 
 namespace {
 
-// Freeing a sound that still plays fades it out (the mixer lets go of it afterwards): the output ends
-// in a fade, not a cut.
+// Freeing a sound that still plays fades it out (the mixer lets go of it afterwards): what is heard is
+// the sound itself, frame for frame, up to the free; then the sound under a gain that falls evenly to
+// silence over the ramp; then silence. Checked against the decoded sound, so that it holds wherever in
+// the sound the free lands (a busy machine delays it, and the sound has quiet passages).
 TEST(AudioLibrary, FreeingWhatPlaysFadesOut) {
   LoadedLibrary lib;
   ASSERT_TRUE(lib.Load());
   const sound::AudioLibrary& a = lib.table;
-  const std::vector<uint8_t> loop = audiotest::Resource("SOUND_485.ogg");
+  const std::vector<uint8_t> bytes = audiotest::Resource("SOUND_485.ogg");
+  audio::DecodedSample decoded;
+  ASSERT_EQ(audio::DecodeSample(bytes, &decoded), GLENMOOR_AUDIO_OK);
+  ASSERT_EQ(decoded.channels, 1);
+  // Its first frame is not silence, which places the sound in the capture.
+  ASSERT_NE(decoded.pcm[0], 0);
+  constexpr long kDeviceBuffer = 1024;  // frames SDL asks of the mixer at a time
   for (bool stream : {false, true}) {
     DiskAudio disk;
     ASSERT_TRUE(a.BASS_Init(1, 44100, 0, nullptr, nullptr));
     ASSERT_TRUE(a.BASS_Start());
     GlenmoorAudioHandle sound = 0, channel = 0;
     if (stream) {
-      sound = channel = a.BASS_StreamCreateFile(1, loop.data(), 0, loop.size(), 0);
+      sound = channel = a.BASS_StreamCreateFile(1, bytes.data(), 0, bytes.size(), 0);
     } else {
-      sound = a.BASS_SampleLoad(1, loop.data(), 0, uint32_t(loop.size()), 1, 0);
+      sound = a.BASS_SampleLoad(1, bytes.data(), 0, uint32_t(bytes.size()), 1, 0);
       channel = a.BASS_SampleGetChannel(sound, 0);
     }
     ASSERT_NE(channel, 0u);
+    const long playedAt = disk.Frames();
     ASSERT_TRUE(a.BASS_ChannelPlay(channel, 1));
-    ASSERT_TRUE(disk.WaitForFrames(44100 * 3 / 10));
+    ASSERT_TRUE(disk.WaitForFrames(playedAt + 44100 * 3 / 10));
+    const long freeFrom = disk.Frames();
     ASSERT_TRUE(stream ? a.BASS_StreamFree(sound) : a.BASS_SampleFree(sound));
-    const long freedAt = long(disk.Samples().size() / 2);
+    const long freedAt = disk.Frames();
     ASSERT_TRUE(disk.WaitForFrames(freedAt + 44100 / 5));
     ASSERT_TRUE(a.BASS_Free());
     const std::vector<int16_t> heard = disk.Samples();
-    long last = long(heard.size() / 2) - 1;
-    while (last > 0 && heard[size_t(2 * last)] == 0) --last;
-    ASSERT_GT(last, 4096) << "stream " << stream;
-    auto peak = [&](long from, long to) {
-      int p = 0;
-      for (long i = from; i < to; ++i) p = std::max(p, std::abs(int(heard[size_t(2 * i)])));
-      return p;
-    };
-    const int before = peak(last - 2304, last - 256), end = peak(last - 16, last + 1);
-    EXPECT_GT(before, 1000) << "stream " << stream;
-    EXPECT_LT(end, before * 15 / 100) << "stream " << stream << ": cut off, not faded (" << end << " of " << before << ")";
+    const long frames = long(heard.size() / 2);
+    auto left = [&](long i) { return int(heard[size_t(2 * i)]); };
+    auto right = [&](long i) { return int(heard[size_t(2 * i + 1)]); };
+    auto want = [&](long i) { return int(decoded.pcm[size_t(i)]); };
+
+    long start = playedAt;
+    while (start < frames && left(start) == 0) ++start;
+    ASSERT_LT(start, freeFrom) << "stream " << stream << ": not heard before the free";
+    // The sound as it is, up to the first frame that differs from it.
+    long fade = start;
+    while (fade < frames && fade - start < long(decoded.frames) && left(fade) == want(fade - start) &&
+           right(fade) == want(fade - start))
+      ++fade;
+    ASSERT_LT(fade - start, long(decoded.frames)) << "stream " << stream << ": the sound ended before the free";
+    // It changes only once freed, and no later than the device buffer after the one being mixed then.
+    EXPECT_GE(fade, freeFrom) << "stream " << stream << ": changed before the free";
+    EXPECT_LE(fade, freedAt + 2 * kDeviceBuffer) << "stream " << stream << ": went on as it was after the free";
+    // The fade: the sound's frames under an even ramp from whole to nothing. Frames that are loud
+    // enough show the gain to within their rounding; a cut, or a ramp of another length, is far off.
+    long looked = 0, offRamp = 0, louder = 0;
+    for (long k = 0; k < audio::kRampFrames && fade + k < frames; ++k) {
+      const int x = want(fade + k - start);
+      for (int got : {left(fade + k), right(fade + k)}) {
+        if (std::abs(got) > std::abs(x)) ++louder;
+        if (std::abs(x) < 128) continue;
+        ++looked;
+        const double gain = double(got) / x, ramp = 1.0 - double(k) / audio::kRampFrames;
+        if (std::abs(gain - ramp) > 0.05) ++offRamp;
+      }
+    }
+    EXPECT_GE(looked, 32) << "stream " << stream;
+    EXPECT_EQ(offRamp, 0) << "stream " << stream << ": not an even fade over " << looked << " values";
+    EXPECT_EQ(louder, 0) << "stream " << stream;
+    // Then silence to the end: the mixer has let go of it.
+    long after = 0;
+    for (long i = fade + audio::kRampFrames; i < frames; ++i) after += left(i) != 0 || right(i) != 0;
+    EXPECT_EQ(after, 0) << "stream " << stream << ": heard after the fade";
+    EXPECT_GT(frames - (fade + audio::kRampFrames), 44100 / 10) << "stream " << stream;
   }
 }
 

@@ -24,10 +24,14 @@ DiskAudio::~DiskAudio() {
   unsetenv("SDL_DISKAUDIOFILE");
 }
 
+long DiskAudio::Frames() const {
+  struct stat st {};
+  return stat(path_.c_str(), &st) == 0 ? long(st.st_size / 4) : 0;
+}
+
 bool DiskAudio::WaitForFrames(long frames, int seconds) const {
   for (int i = 0; i < seconds * 100; ++i) {
-    struct stat st {};
-    if (stat(path_.c_str(), &st) == 0 && st.st_size >= frames * 4) return true;
+    if (Frames() >= frames) return true;
     usleep(10000);
   }
   return false;

@@ -16,6 +16,9 @@ class DiskAudio {
   ~DiskAudio();
   // Interleaved stereo 16-bit frames written so far.
   std::vector<int16_t> Samples() const;
+  // How many frames have been written so far. The device runs from its start, so what a test plays is
+  // heard from this count on (not from the file's first frame): waits are counted from it.
+  long Frames() const;
   // Waits until the driver has written `frames` frames (it writes at the pace of a real device, slower on
   // a busy machine); false after `seconds`.
   bool WaitForFrames(long frames, int seconds = 20) const;
