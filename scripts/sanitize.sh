@@ -30,8 +30,4 @@ export LD_PRELOAD="${preload[*]}"
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The xscreensaver scenario runs in the ordinary suite only: under this build its hack has been seen,
-# about once in fifteen runs, not to end within 20 s of -deactivate while new threads appeared at its
-# exit (the leak check stopping the world among the GL driver's threads); it is a finding of this
-# build left open, not something the scenario could tell apart from a hang of ours.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600 -E '^blackbox\.xscreensaver$'
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600

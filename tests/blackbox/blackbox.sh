@@ -61,11 +61,16 @@ wait_window() {
   done
   return 1
 }
+# Sets ms to the milliseconds since the epoch without starting a process: the loops that wait for the
+# saver's end poll often, and every process they start takes a share of a small machine from the very
+# program they wait for.
+now_ms() { local us=${EPOCHREALTIME/[.,]/}; ms=$(( us / 1000 )); }
 # Waits up to $2 milliseconds for process $1 to end; sets status to its exit code.
 wait_exit() {
-  local deadline=$(( $(date +%s%3N) + $2 ))
+  local ms deadline
+  now_ms; deadline=$(( ms + $2 ))
   while kill -0 "$1" 2>/dev/null; do
-    [ "$(date +%s%3N)" -gt "$deadline" ] && return 1
+    now_ms; [ "$ms" -gt "$deadline" ] && return 1
     sleep 0.01
   done
   wait "$1"; status=$?
@@ -136,9 +141,13 @@ as_user() {
 }
 user_cmd() { runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"; }
 # Starts a program as the user; user_pid is the program itself (not runuser), so cleanup reaches it.
+# The sanitizers' settings go along (scripts/sanitize.sh): without them a locker's hack would unload the
+# GL driver before its leak check, report the driver's memory as leaks of an unknown module and spend
+# seconds symbolizing that report at its exit, where its exit status is the locker's to see, not ours.
 start_as_user() {
   local vars=()
-  for v in XSECURELOCK_SAVER XSECURELOCK_NO_COMPOSITE XSECURELOCK_BLANK_TIMEOUT; do
+  for v in XSECURELOCK_SAVER XSECURELOCK_NO_COMPOSITE XSECURELOCK_BLANK_TIMEOUT \
+           ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS LD_PRELOAD; do
     [ -n "${!v:-}" ] && vars+=("$v=${!v}")
   done
   runuser -u "$user" -- env -i HOME="$home" DISPLAY="$DISPLAY" \
@@ -158,9 +167,11 @@ still_running() {
 }
 # Waits up to $2 milliseconds until process $1 (not our child) has ended: gone, or a zombie.
 gone() {
-  local deadline=$(( $(date +%s%3N) + $2 ))
-  while [ -e "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; do
-    [ "$(date +%s%3N)" -gt "$deadline" ] && return 1
+  local ms deadline stat
+  now_ms; deadline=$(( ms + $2 ))
+  # The state follows the parenthesised name in /proc/PID/stat.
+  while { read -r stat <"/proc/$1/stat"; } 2>/dev/null && stat=${stat##*') '} && [ "${stat%% *}" != Z ]; do
+    now_ms; [ "$ms" -gt "$deadline" ] && return 1
     sleep 0.005
   done
   return 0
@@ -441,7 +452,11 @@ preview)
   ;;
 xscreensaver)
   # The real daemon, as an unprivileged user (it refuses to start hacks as root), with Glenmoor as its
-  # only hack: -activate shows the forest, -deactivate ends the hack, nothing is left running.
+  # only hack: -activate shows the forest, -deactivate ends the hack, nothing is left running. The hack
+  # runs at the scenario's own priority, as every other scenario's saver does, not the daemon's default
+  # of nice 10: its bounds (frames within seconds, the end within 5 s) are held against our program,
+  # not against whatever else loads the machine (on a loaded machine the instrumented hack, at nice 10,
+  # at times took longer than that to end).
   command -v xscreensaver >/dev/null || { echo "skipped: xscreensaver missing"; exit 77; }
   as_user
   cat >"$home/.xscreensaver" <<CONFIG
@@ -454,6 +469,7 @@ unfade:		False
 splash:		False
 timeout:	1:00:00
 dpmsEnabled:	False
+nice:		0
 CONFIG
   chown "$user" "$home/.xscreensaver"
   start_as_user xscreensaver -no-splash
@@ -668,4 +684,9 @@ settings)
   fail "unknown scenario"
   ;;
 esac
+# Under the sanitizers a report fails the scenario even where no exit status shows it: a locker's hack
+# ends as the locker's child, and a saver whose window vanished may end with any status below 128.
+if grep -q -E '^==[0-9]+==ERROR: |runtime error: ' "$work/saver.err" 2>/dev/null; then
+  fail "a sanitizer reported an error"
+fi
 echo "ok: $scenario"
