@@ -221,8 +221,9 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   sunMaskTarget = media::textureTable.CreateRenderTexture(256, 256, media::kRenderTexture, false).index;
   gfx::Viewport frame;
   d->GetViewport(&frame);
-  // Half the frame, but never coarser than the mask it sums (nor larger than the frame).
-  const auto sumSide = [](uint32_t side) { return int(std::min(side, std::max((side + 1) / 2, 256u))); };
+  // The mask's own size (but never larger than the frame): every pass is the mask enlarged, so a
+  // finer sum only interpolates the same 256 x 256 texels, at several times the fill.
+  const auto sumSide = [](uint32_t side) { return int(std::min(side, 256u)); };
   shaftTarget =
       media::textureTable.CreateRenderTexture(sumSide(frame.Width), sumSide(frame.Height), media::kRenderTexture, false)
           .index;

@@ -75,7 +75,7 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   // The sun glow with every object drawn black over it, into the 256 x 256 mask target.
   void DrawSunMask(gfx::Device* device);
   // The mask added over the frame kShaftPasses times, enlarging about the sun's point on the screen
-  // (summed at half size first, where the bright part of the mask can reach).
+  // (summed at the mask's size first, where the bright part of the mask can reach).
   void DrawLightShafts(gfx::Device* device, const gfx::Viewport& viewport);
   // One of the five effects, once, at the effect's volume and place in the stereo field; an effect
   // still sounding is not started again but moves to the new volume and pan.
@@ -104,8 +104,8 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   int screenQuad = -1;
   int sunMaskTarget = -1;
   int sunMaskDepth = -1;
-  // Half the frame's size (at least the mask's): the light shafts add up here before they go onto
-  // the frame.
+  // The mask's size (at most the frame's): the light shafts add up here before they go onto the
+  // frame.
   int shaftTarget = -1;
   world::FrustumPlanes frustum;
   SceneRandom random;
