@@ -69,6 +69,12 @@ class SaverLife : public ::testing::Test {
                                         "\"GmCntrl\"=dword:00000032\n";
   }
 
+  // The starts of the frames of a full-screen run for `runFor` ms of a clock whose sleeps pass time,
+  // from `start`, with the --max-fps switch `cap`, in a small foreign window or not, each frame
+  // costing `frameCpuMs` of CPU, a small window held to `cpuShare` of a core.
+  std::vector<uint32_t> PacedRun(std::optional<int32_t> cap, bool smallWindow, uint32_t start, uint32_t runFor,
+                                 double frameCpuMs, double cpuShare);
+
   apptest::RecordingBoxes boxes_;
   apptest::TempFolder folder_;
   std::string logName_ = folder_.path + "/Saver_Log.txt";
@@ -241,8 +247,6 @@ TEST_F(SaverLife, FrameTimesStayExactAfterTwentyHours) {
   for (size_t i = 1; i < app_.elapsed.size(); ++i) EXPECT_EQ(app_.elapsed[i], 17.0f) << "frame " << i;
 }
 
-}  // namespace
-
 // A clock whose sleeps pass as much time as they ask for, so a limited frame rate shows in its readings;
 // it ends the saver once its time is up, whatever the loop does.
 class SleepingClock final : public platform::Clock {
@@ -263,13 +267,41 @@ class SleepingClock final : public platform::Clock {
   app::ScreenSaverApp& app_;
 };
 
+// Records when frames start; each frame costs the process the CPU time given (and, as on a busy
+// rasteriser, no wall time of its own worth counting).
 class FrameStarts final : public app::FrameObserver {
  public:
-  explicit FrameStarts(platform::Clock& clock) : clock_(clock) {}
-  void FrameDone(app::ScreenSaverApp&) override { starts.push_back(clock_.TimeGetTime()); }
-  platform::Clock& clock_;
+  FrameStarts(SleepingClock& clock, double cpuMs) : clock_(clock), cpuMs_(cpuMs) {}
+  void FrameDone(app::ScreenSaverApp&) override {
+    starts.push_back(clock_.TimeGetTime());
+    clock_.cpu += cpuMs_;
+  }
   std::vector<uint32_t> starts;
+
+ private:
+  SleepingClock& clock_;
+  double cpuMs_;
 };
+
+std::vector<uint32_t> SaverLife::PacedRun(std::optional<int32_t> cap, bool smallWindow, uint32_t start,
+                                          uint32_t runFor, double frameCpuMs, double cpuShare) {
+  apptest::RecordingApp app(boxes_);
+  app.windows = &windows_;
+  app.displays = &display_;
+  app.registryPath = folder_.path + "/registry.reg";
+  app.enumeration.factory = app_.enumeration.factory;
+  app.smallWindowCpuShare = cpuShare;
+  SleepingClock clock(start, runFor, app);
+  FrameStarts frames(clock, frameCpuMs);
+  app.clock = &clock;
+  app.frameObserver = &frames;
+  app.overrides.frameRateCap = cap;
+  app.commandLine = "glenmoor /s";
+  app.Create(nullptr);
+  app.smallForeignWindow = smallWindow;
+  app.Run();
+  return frames.starts;
+}
 
 TEST_F(SaverLife, AFrameRateLimitHoldsFramesToItsIntervalAcrossTheClocksWrap) {
   struct Case {
@@ -289,21 +321,7 @@ TEST_F(SaverLife, AFrameRateLimitHoldsFramesToItsIntervalAcrossTheClocksWrap) {
       {"--max-fps 25 as the clock wraps", 25, false, 0xFFFFFFFFu - 500, 40.0},
   };
   for (const Case& c : cases) {
-    apptest::RecordingApp app(boxes_);
-    app.windows = &windows_;
-    app.displays = &display_;
-    app.registryPath = folder_.path + "/registry.reg";
-    app.enumeration.factory = app_.enumeration.factory;
-    SleepingClock clock(c.start, 600, app);
-    FrameStarts starts(clock);
-    app.clock = &clock;
-    app.frameObserver = &starts;
-    app.overrides.frameRateCap = c.cap;
-    app.commandLine = "glenmoor /s";
-    app.Create(nullptr);
-    app.smallForeignWindow = c.smallWindow;
-    app.Run();
-    const std::vector<uint32_t>& s = starts.starts;
+    const std::vector<uint32_t> s = PacedRun(c.cap, c.smallWindow, c.start, 600, 0, 0.25);
     ASSERT_GE(s.size(), 10u) << c.what;
     if (c.interval == 0) {
       // Every pass of the loop draws: its own 2 ms pause is all that lies between frames.
@@ -320,24 +338,6 @@ TEST_F(SaverLife, AFrameRateLimitHoldsFramesToItsIntervalAcrossTheClocksWrap) {
     EXPECT_NEAR(double(s.size()), double(uint32_t(s.back() - s[0])) / c.interval + 1, 1.0) << c.what;
   }
 }
-
-namespace {
-
-// Frames that each cost the process a given CPU time (and, as on a busy rasteriser, no wall time of
-// their own worth counting).
-class DearFrames final : public app::FrameObserver {
- public:
-  DearFrames(SleepingClock& clock, double cpuMs) : clock_(clock), cpuMs_(cpuMs) {}
-  void FrameDone(app::ScreenSaverApp&) override {
-    starts.push_back(clock_.TimeGetTime());
-    clock_.cpu += cpuMs_;
-  }
-  std::vector<uint32_t> starts;
-
- private:
-  SleepingClock& clock_;
-  double cpuMs_;
-};
 
 TEST_F(SaverLife, ASmallWindowsDearFramesWaitUntilItsShareOfACoreIsKept) {
   struct Case {
@@ -356,22 +356,7 @@ TEST_F(SaverLife, ASmallWindowsDearFramesWaitUntilItsShareOfACoreIsKept) {
       {"dear frames on a full screen", std::nullopt, false, 50, 1000.0 / 60},
   };
   for (const Case& c : cases) {
-    apptest::RecordingApp app(boxes_);
-    app.windows = &windows_;
-    app.displays = &display_;
-    app.registryPath = folder_.path + "/registry.reg";
-    app.enumeration.factory = app_.enumeration.factory;
-    SleepingClock clock(1000, 2600, app);
-    DearFrames frames(clock, c.frameCpuMs);
-    app.clock = &clock;
-    app.frameObserver = &frames;
-    app.overrides.frameRateCap = c.cap;
-    app.smallWindowCpuShare = 0.25;
-    app.commandLine = "glenmoor /s";
-    app.Create(nullptr);
-    app.smallForeignWindow = c.smallWindow;
-    app.Run();
-    const std::vector<uint32_t>& s = frames.starts;
+    const std::vector<uint32_t> s = PacedRun(c.cap, c.smallWindow, 1000, 2600, c.frameCpuMs, 0.25);
     ASSERT_GE(s.size(), 10u) << c.what;
     // Frames start once their wait is over, or up to one short pause of the loop later (a frame on
     // the grid of a frame-rate limit that came late is followed by one that comes that much sooner).
