@@ -59,6 +59,10 @@ TEST(ShotCheck, RefusesShotsNotWorthWatching) {
   const worldgen::Vec3 river = worldgen::RiverPointAt(plan.rivers.main, 1500);
   const worldgen::Vec3 downstream = worldgen::RiverPointAt(plan.rivers.main, 1560);
   const worldgen::Vec3 oak = above(-430, 180, 0);
+  // 153 degrees round from +x, 12.4 degrees down.
+  const double yaw = 153 * worldgen::kDegToRad, pitch = -12.4 * worldgen::kDegToRad;
+  const worldgen::Vec3 glimpse = above(800, 700, 200) + worldgen::Vec3{std::cos(pitch) * std::cos(yaw), std::sin(pitch),
+                                                                       std::cos(pitch) * std::sin(yaw)} * 1000;
   struct Case {
     const char* name;
     worldgen::TrackData track;
@@ -74,6 +78,9 @@ TEST(ShotCheck, RefusesShotsNotWorthWatching) {
        "the water fills"},
       {"along the ground", Straight(above(350, -500, 8), above(300, -550, 8)), "of the ground or water"},
       {"down at the end of the world", Straight(above(1000, 0, 700), above(1010, 20, 700), {{2600, -900, 0}}),
+       "the end of the terrain"},
+      // Down the pine hillside toward the north rim: a few rays pass over the crest and off the end.
+      {"a glimpse past the north rim", Straight(above(800, 700, 200), above(791, 682, 200), glimpse),
        "the end of the terrain"},
       {"through the oak's trunk", Straight(oak + worldgen::Vec3{-60, 60, 0}, oak + worldgen::Vec3{60, 60, 0}),
        "of a model"},

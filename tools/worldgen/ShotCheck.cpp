@@ -331,7 +331,9 @@ std::vector<ShotFault> ShotScene::Check(const TrackData& track, const ShotLimits
       const double rays = kRaysX * kRaysY;
       if (hits[kSky] / rays > limits.maxSky) fault(seconds, "sky", Percent("the sky fills", hits[kSky] / rays));
       if (hits[kEdge] / rays > limits.maxEdge) {
-        fault(seconds, "edge", Percent("the end of the terrain is seen in", hits[kEdge] / rays));
+        // Counted in rays: a single one is a fault, and a share would print as 0%.
+        fault(seconds, "edge", "the end of the terrain is seen in " + std::to_string(hits[kEdge]) + " of " +
+                                   std::to_string(kRaysX * kRaysY) + " rays");
       }
       if (nearGround / rays > limits.maxNearGround) {
         fault(seconds, "ground", Percent("ground right under the lens fills", nearGround / rays));

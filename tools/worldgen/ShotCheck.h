@@ -29,7 +29,7 @@ struct ShotLimits {
   double maxOneModel = 0.7;     // share of the picture taken by one object
   double maxWater = 0.55;       // share taken by the water (one flat, moving surface)
   double maxNearGround = 0.75;  // share taken by ground within 120 units of the lens
-  double maxEdge = 0.02;        // share of rays that leave the terrain 3 degrees or more below the horizon
+  double maxEdge = 0;           // share of rays that leave the terrain 3 degrees or more below the horizon
   double modelClearance = 20;   // the lens keeps at least this far from any model
   double groundClearance = 20;  // and from the ground and the water below it
 };
