@@ -85,9 +85,8 @@ int ScreenSaverApp::SetUpDevice(platform::WindowHandle window) {
       return 2;
     }
   }
-  media::textureTable.boxes = boxes;
-  media::textureTable.SetTextureDevice(d3d, device, pp.BackBufferFormat, window);
-  media::bufferPool.SetBufferDevice(device, window);
+  pools.textures.boxes = boxes;
+  pools.AttachDevice(d3d, device, pp.BackBufferFormat, window);
   const gfx::GammaRamp ramp = GammaRampFor(settings.GammControl);
   device->SetGammaRamp(gfx::kGammaCalibrate, &ramp);
   log.Write("Create D3D_Device Complete");
@@ -106,10 +105,10 @@ void ScreenSaverApp::ShutDown() {
       ramp.red[size_t(i)] = ramp.green[size_t(i)] = ramp.blue[size_t(i)] = uint16_t(256 * i);
     device->SetGammaRamp(gfx::kGammaCalibrate, &ramp);
   }
-  media::textureTable.ReleaseTextures();
+  pools.textures.ReleaseTextures();
   ShutdownScene();
   // The buffers hold the device too; they go with it rather than outliving it.
-  media::bufferPool.ReleaseBuffers();
+  pools.buffers.ReleaseBuffers();
   gfx::SafeRelease(device);
   gfx::SafeRelease(enumeration.direct3D);
   if (windows != nullptr) windows->KillTimer(mainWindow, kFrameRateTimer);

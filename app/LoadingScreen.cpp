@@ -37,11 +37,11 @@ gfx::HResult ScreenSaverApp::ShowLoadingScreen(gfx::Device* d) {
   using gfx::TextureStageState;
   log.Write("Load Not_table_alpha texture complete");
 
-  media::bufferPool.CreatePoolVertexBuffer(quadBuffer, media::kFvfScreen, 4);
-  if (auto* v = reinterpret_cast<media::ScreenVertex*>(media::bufferPool.LockVertices(quadBuffer))) {
+  pools.buffers.CreatePoolVertexBuffer(quadBuffer, media::kFvfScreen, 4);
+  if (auto* v = reinterpret_cast<media::ScreenVertex*>(pools.buffers.LockVertices(quadBuffer))) {
     const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
     for (int i = 0; i < 4; ++i) v[i] = {0, 0, 0.99f, 1.0f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
-    media::bufferPool.UnlockVertices(quadBuffer);
+    pools.buffers.UnlockVertices(quadBuffer);
   }
 
   // Drawn in this order: the background, then the corners bottom-right, bottom-left, top-left, top-right.
@@ -68,8 +68,8 @@ gfx::HResult ScreenSaverApp::ShowLoadingScreen(gfx::Device* d) {
     d->GetViewport(&viewport);
     d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
 
-    media::bufferPool.FillScreenQuad(quadBuffer, 0, 0, 1, 1, 0xFFFFFFFFu, 0, 0, 1, 1);
-    media::bufferPool.UseVertexBuffer(quadBuffer);
+    pools.buffers.FillScreenQuad(quadBuffer, 0, 0, 1, 1, 0xFFFFFFFFu, 0, 0, 1, 1);
+    pools.buffers.UseVertexBuffer(quadBuffer);
     d->SetTexture(0, textures[0]);
     d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
     d->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
@@ -80,7 +80,7 @@ gfx::HResult ScreenSaverApp::ShowLoadingScreen(gfx::Device* d) {
     const float w = kCornerWidth / float(viewport.Width), h = kCornerHeight / float(viewport.Height);
     const float corners[4][2] = {{1 - w, 1 - h}, {0, 1 - h}, {0, 0}, {1 - w, 0}};
     for (int i = 0; i < 4; ++i) {
-      media::bufferPool.FillScreenQuad(quadBuffer, corners[i][0], corners[i][1], w, h, 0xFFFFFFFFu, 0, 0, 1, 1);
+      pools.buffers.FillScreenQuad(quadBuffer, corners[i][0], corners[i][1], w, h, 0xFFFFFFFFu, 0, 0, 1, 1);
       d->SetTexture(0, textures[i + 1]);
       d->SetTextureStageState(0, TextureStageState::AlphaOp, gfx::TextureOp::Modulate);
       d->SetTextureStageState(0, TextureStageState::AlphaArg1, gfx::TextureArg::Texture);

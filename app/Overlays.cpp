@@ -43,7 +43,7 @@ void ScreenSaverApp::LoadDigitGlyphs(gfx::Device*) {
     // No entry of our archives is enciphered, so no key goes with the lookup (as for the world's).
     // A missing entry leaves its glyph without a texture; its quads are drawn in the plain colour.
     if (!media::ExtractEntry(&data, &size, path, &blob, nullptr)) continue;
-    digitGlyphs[i] = media::textureTable.LoadTexture(data, size, kGlyphFiles[i], kDigitsFolder, true);
+    digitGlyphs[i] = pools.textures.LoadTexture(data, size, kGlyphFiles[i], kDigitsFolder, true);
     std::free(data);
   }
   log.Write("Load Digit textures complete");
@@ -55,11 +55,11 @@ void ScreenSaverApp::DrawOverlays(gfx::Device* d) {
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   d->SetTexture(0, nullptr);
   d->SetRenderState(RenderState::AlphaRef, 0);
-  media::bufferPool.UseVertexBuffer(quadBuffer);
+  pools.buffers.UseVertexBuffer(quadBuffer);
   // Without the loading screen's quad there is nothing to draw the glyphs with (and a draw would
   // read whatever buffer was selected before).
-  const bool quadReady = quadBuffer >= 0 && quadBuffer < media::bufferPool.vertexBufferCount &&
-                         media::bufferPool.vertexSlots[size_t(quadBuffer)].buffer != nullptr;
+  const bool quadReady = quadBuffer >= 0 && quadBuffer < pools.buffers.vertexBufferCount &&
+                         pools.buffers.vertexSlots[size_t(quadBuffer)].buffer != nullptr;
   const gfx::Color tint = 0xFF000000u | uint32_t(overlayColor[0]) << 16 | uint32_t(overlayColor[1]) << 8 |
                           uint32_t(overlayColor[2]);
   const float advance = glyphWidth * glyphAdvance;
@@ -68,15 +68,15 @@ void ScreenSaverApp::DrawOverlays(gfx::Device* d) {
       const int glyph = line.glyphs[size_t(n)];
       if (glyph == kNoGlyph) continue;
       const float x = x0 + float(n) * advance;
-      media::textureTable.SetTexture(0, digitGlyphs[size_t(glyph)].index);
+      pools.textures.SetTexture(0, digitGlyphs[size_t(glyph)].index);
       d->SetRenderState(RenderState::SrcBlend, gfx::Blend::Zero);
       d->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcColor);
-      media::bufferPool.FillScreenQuad(quadBuffer, x, y, kShadowScale * glyphWidth, kShadowScale * glyphHeight,
-                                       0xFFFFFFFFu, 0, 0, 1, 1);
+      pools.buffers.FillScreenQuad(quadBuffer, x, y, kShadowScale * glyphWidth, kShadowScale * glyphHeight,
+                                   0xFFFFFFFFu, 0, 0, 1, 1);
       d->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
       d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
       d->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
-      media::bufferPool.FillScreenQuad(quadBuffer, x, y, glyphWidth, glyphHeight, tint, 0, 0, 1, 1);
+      pools.buffers.FillScreenQuad(quadBuffer, x, y, glyphWidth, glyphHeight, tint, 0, 0, 1, 1);
       d->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
     }
   };

@@ -28,8 +28,6 @@ ScreenSaverApp::ScreenSaverApp(platform::MessageBoxSink& sink) : boxes(&sink) {
 
 ScreenSaverApp::~ScreenSaverApp() {
   if (CurrentApp == this) CurrentApp = nullptr;
-  // The texture table outlives the object that handed it these boxes.
-  if (media::textureTable.boxes == boxes) media::textureTable.boxes = &platform::SystemMessageBoxes();
 }
 
 intptr_t ScreenSaverApp::SaverWindowProc(platform::WindowHandle window, uint32_t message, uintptr_t wParam,

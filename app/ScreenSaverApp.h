@@ -11,7 +11,8 @@
 // What the platform gives it is injected before Create: the window system, the clock, the display
 // source, the password services, where message boxes go, the registry file and the command-line text. Tests make their own
 // objects with fakes; the program's one global object gets the real ones in main.
-// Single-threaded; owns everything it points to except the injected services.
+// Single-threaded; owns everything it points to except the injected services, and holds the program's
+// one texture table and buffer pool (`pools`).
 #pragma once
 
 #include <array>
@@ -22,7 +23,7 @@
 #include "app/LogFile.h"
 #include "app/PasswordServices.h"
 #include "gfx/Device.h"
-#include "media/TextureTable.h"
+#include "media/DeviceResources.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/Displays.h"
@@ -156,6 +157,8 @@ class ScreenSaverApp {
   int effectsAvailable = 1;
   DeviceEnumeration enumeration;
   gfx::Device* device = nullptr;
+  // The texture table and the buffer pool of the device, handed to every loader and drawer.
+  media::DeviceResources pools;
   std::array<uint8_t, 3> overlayColor{255, 255, 255};
   std::array<media::TextureRecord, 15> digitGlyphs{};  // 0-9, ':', '.', 'A', 'M', 'P'; index -1 until loaded
   int quadBuffer = -1;

@@ -5,8 +5,6 @@
 
 namespace media {
 
-BufferPool bufferPool;
-
 void BufferPool::SetBufferDevice(gfx::Device* d, uintptr_t ownerData) {
   device = d;
   owner = ownerData;

@@ -9,7 +9,7 @@
 //
 // Owns the buffers (one reference each) until ReleaseBuffers. Creation failures are not reported:
 // the slot then has no buffer, and locking or drawing it does nothing. Fixed tables: no bookkeeping
-// allocation ever. `bufferPool` is the program's one instance.
+// allocation ever. The program's one instance is the framework's (media/DeviceResources.h).
 #pragma once
 
 #include <array>
@@ -84,8 +84,6 @@ class BufferPool {
   PoolVertexSlot* Vertex(int slot);
   PoolIndexSlot* Index(int slot);
 };
-
-extern BufferPool bufferPool;
 
 // Writes the quad into a 4-vertex pre-transformed buffer with the given viewport; shared by the pool
 // and by callers that keep their own buffer.

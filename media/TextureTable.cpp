@@ -13,8 +13,6 @@
 
 namespace media {
 
-TextureTable textureTable;
-
 namespace {
 
 // The program's boxes: a message box, then the cursor hidden again over the saver.

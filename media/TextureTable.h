@@ -17,8 +17,8 @@
 //
 // Slots are only appended, so an index stays valid for the whole run. Owns one reference to each
 // texture and depth surface. Fixed tables; the table and the device are only ever touched from one
-// thread (the loader threads see file bytes and nothing else). `textureTable` is the program's one
-// instance.
+// thread (the loader threads see file bytes and nothing else). The program's one instance is the
+// framework's (media/DeviceResources.h).
 #pragma once
 
 #include <array>
@@ -118,7 +118,5 @@ class TextureTable {
 
   std::unique_ptr<TextureLoads> loads_;  // made with the first queued texture
 };
-
-extern TextureTable textureTable;
 
 }  // namespace media

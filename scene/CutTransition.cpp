@@ -5,11 +5,13 @@
 #include "gfx/D3dxTexture.h"
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "scene/ScreenQuad.h"
 
 namespace scene {
 
-void CutTransition::InitTransition(gfx::Device* device, gfx::Format backBufferFormat, gfx::Format depthFormat) {
+void CutTransition::InitTransition(gfx::Device* device, media::DeviceResources& pools, gfx::Format backBufferFormat,
+                                   gfx::Format depthFormat) {
   ready = false;
   gfx::Caps caps;
   if (gfx::Failed(device->GetDeviceCaps(&caps))) return;
@@ -27,8 +29,8 @@ void CutTransition::InitTransition(gfx::Device* device, gfx::Format backBufferFo
     return;
   }
   ready = true;
-  media::bufferPool.CreatePoolVertexBuffer(quad, media::kFvfScreen, 4);
-  FillStillQuad(quad);
+  pools.buffers.CreatePoolVertexBuffer(quad, media::kFvfScreen, 4);
+  FillStillQuad(pools, quad);
 }
 
 void CutTransition::Release() {
@@ -48,13 +50,13 @@ void CutTransition::UpdateTransition(float dt) {
   }
 }
 
-void CutTransition::DrawTransition(gfx::Device* device) {
+void CutTransition::DrawTransition(gfx::Device* device, media::DeviceResources& pools) {
   using gfx::RenderState;
   if (!ready) return;
   const uint32_t a = uint32_t(std::clamp(alpha, 0.0f, 255.0f));
   device->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
-  media::bufferPool.FillScreenQuad(quad, 0, 0, 1, 1, a * 0x1000000u + 0xFFFFFFu, 0, 0, 1, 1);
-  media::bufferPool.UseVertexBuffer(quad);
+  pools.buffers.FillScreenQuad(quad, 0, 0, 1, 1, a * 0x1000000u + 0xFFFFFFu, 0, 0, 1, 1);
+  pools.buffers.UseVertexBuffer(quad);
   device->SetTexture(0, nullptr);
   device->SetRenderState(RenderState::SrcBlend, gfx::Blend::Zero);
   device->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
@@ -62,7 +64,7 @@ void CutTransition::DrawTransition(gfx::Device* device) {
   device->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
   device->SetRenderState(RenderState::DestBlend, gfx::Blend::One);
   const gfx::Color tinted = gfx::ColorArgb(a, colour[0], colour[1], colour[2]);
-  media::bufferPool.FillScreenQuad(quad, 0, 0, 1, 1, tinted, 0, 0, 1, 1);
+  pools.buffers.FillScreenQuad(quad, 0, 0, 1, 1, tinted, 0, 0, 1, 1);
   device->SetTexture(0, texture);
   device->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
   device->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::True);

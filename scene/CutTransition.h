@@ -17,6 +17,10 @@ class Texture;
 class Surface;
 }  // namespace gfx
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace scene {
 
 class CutTransition {
@@ -33,9 +37,10 @@ class CutTransition {
 
   // The snapshot texture (the device's largest square, at most 1024), its depth surface and the
   // quad; ready only when all exist.
-  void InitTransition(gfx::Device* device, gfx::Format backBufferFormat, gfx::Format depthFormat);
+  void InitTransition(gfx::Device* device, media::DeviceResources& pools, gfx::Format backBufferFormat,
+                      gfx::Format depthFormat);
   // Darkens the frame by the snapshot's alpha, then adds the snapshot scaled by it.
-  void DrawTransition(gfx::Device* device);
+  void DrawTransition(gfx::Device* device, media::DeviceResources& pools);
   void Release();
 
   void StartTransition() { alpha = rising ? 0.0f : 255.0f; }

@@ -6,6 +6,7 @@
 #include "gfx/D3dxMath.h"
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/TextureTable.h"
 #include "scene/ArchiveShader.h"
 #include "scene/SceneRandom.h"
@@ -127,14 +128,14 @@ void GrassField::WriteBlade(world::Vector3 foot, float s, GrassVertex* out) {
   }
 }
 
-void GrassField::BuildGrass(gfx::Device* device, const world::Terrain& terrain, SceneRandom& random,
-                            bool useMoreGrass, world::WorldAssets& assets) {
+void GrassField::BuildGrass(gfx::Device* device, media::DeviceResources& pools, const world::Terrain& terrain,
+                            SceneRandom& random, bool useMoreGrass, world::WorldAssets& assets) {
   PlantBlades(terrain, random, useMoreGrass);
   for (GrassCell& cell : cells) {
     if (cell.blades.empty()) continue;
-    media::bufferPool.CreatePoolVertexBuffer(cell.vertexBuffer, media::kFvfTextured,
-                                             uint32_t(cell.blades.size() * kGrassVerticesPerBlade));
-    uint8_t* data = media::bufferPool.LockVertices(cell.vertexBuffer);
+    pools.buffers.CreatePoolVertexBuffer(cell.vertexBuffer, media::kFvfTextured,
+                                         uint32_t(cell.blades.size() * kGrassVerticesPerBlade));
+    uint8_t* data = pools.buffers.LockVertices(cell.vertexBuffer);
     if (data == nullptr) {
       cell.vertexBuffer = -1;  // left undrawn
       continue;
@@ -157,12 +158,13 @@ void GrassField::BuildGrass(gfx::Device* device, const world::Terrain& terrain, 
       run.boundsMin = {lo.x / kStoredScale - r, lo.y / kStoredScale - r, lo.z / kStoredScale - r};
       run.boundsMax = {hi.x / kStoredScale + r, hi.y / kStoredScale + r, hi.z / kStoredScale + r};
     }
-    media::bufferPool.UnlockVertices(cell.vertexBuffer);
+    pools.buffers.UnlockVertices(cell.vertexBuffer);
   }
   shader = CreateArchiveShader(device, assets, "shaders\\grass.vsh", kGrassDeclaration);
 }
 
-void GrassField::DrawGrass(gfx::Device* d, const world::FrustumPlanes& frustum, float shaderTime) {
+void GrassField::DrawGrass(gfx::Device* d, media::DeviceResources& pools, const world::FrustumPlanes& frustum,
+                           float shaderTime) {
   cellsDrawn = 0;
   const float c0[4] = {0, 0.5f, 1, 2}, c1[4] = {shaderTime, 0, 0, 0};
   d->SetVertexShaderConstant(0, c0, 1);
@@ -186,7 +188,7 @@ void GrassField::DrawGrass(gfx::Device* d, const world::FrustumPlanes& frustum, 
   d->SetRenderState(RenderState::Lighting, gfx::kFalse);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   d->SetRenderState(RenderState::AlphaTestEnable, gfx::kTrue);
-  media::textureTable.SetTexture(0, texture);
+  pools.textures.SetTexture(0, texture);
 
   for (const GrassCell& cell : cells) {
     if (shader == 0) break;
@@ -195,7 +197,7 @@ void GrassField::DrawGrass(gfx::Device* d, const world::FrustumPlanes& frustum, 
                                                         {cell.maxX, cell.maxY, cell.maxZ})))
       continue;
     ++cellsDrawn;
-    media::bufferPool.UseVertexBuffer(cell.vertexBuffer);
+    pools.buffers.UseVertexBuffer(cell.vertexBuffer);
     d->SetVertexShader(shader);
     if (!cullRuns) {
       d->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(4 * cell.blades.size()));

@@ -34,6 +34,10 @@ class Terrain;
 class WorldAssets;
 }  // namespace world
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace scene {
 
 class SceneRandom;
@@ -100,9 +104,10 @@ class GrassField {
   static constexpr int64_t kMaxGrassBlades = 262144;
   void LoadGrassPatches(std::span<const uint8_t> file);
   // Cells, blades, buffers and the shader from "shaders\grass.vsh".
-  void BuildGrass(gfx::Device* device, const world::Terrain& terrain, SceneRandom& random, bool useMoreGrass,
-                  world::WorldAssets& assets);
-  void DrawGrass(gfx::Device* device, const world::FrustumPlanes& frustum, float shaderTime);
+  void BuildGrass(gfx::Device* device, media::DeviceResources& pools, const world::Terrain& terrain, SceneRandom& random,
+                  bool useMoreGrass, world::WorldAssets& assets);
+  void DrawGrass(gfx::Device* device, media::DeviceResources& pools, const world::FrustumPlanes& frustum,
+                 float shaderTime);
 
   // Steps 1 to 3 of BuildGrass: the cells and the blades sorted into them. Returns the blades
   // planted before the cell test.

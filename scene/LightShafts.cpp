@@ -6,6 +6,7 @@
 
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/TextureTable.h"
 #include "scene/SceneApp.h"
 
@@ -53,15 +54,15 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
   gfx::Surface* oldDepth = nullptr;
   d->GetRenderTarget(&oldTarget);
   d->GetDepthStencilSurface(&oldDepth);
-  gfx::Surface* maskTarget = media::textureTable.GetTextureSurface(sunMaskTarget, 0);
-  gfx::Surface* maskDepth = media::textureTable.GetTextureSurface(sunMaskDepth, 0);
+  gfx::Surface* maskTarget = pools.textures.GetTextureSurface(sunMaskTarget, 0);
+  gfx::Surface* maskDepth = pools.textures.GetTextureSurface(sunMaskDepth, 0);
   // Without its target the mask would be drawn over the frame itself.
   if (maskTarget != nullptr && gfx::Succeeded(d->SetRenderTarget(maskTarget, maskDepth))) {
     d->Clear(0, nullptr, gfx::Clear::Target, 0xFF000000u, 1.0f, 0);
 
     d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
     d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-    sun.DrawSun(d, 1.0f);
+    sun.DrawSun(d, pools, 1.0f);
 
     d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
     d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
@@ -78,7 +79,7 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
     d->GetTransform(gfx::TransformState::Projection, &projection);
     const world::FrustumPlanes behindTheSprite = world::ComputeFrustum(
         view, projection, sprite.x - halfWidth, sprite.y - halfHeight, sprite.x + halfWidth, sprite.y + halfHeight);
-    objectMap.DrawObjects(d, behindTheSprite);
+    objectMap.DrawObjects(d, pools, behindTheSprite);
 
     d->SetTextureStageState(0, TextureStageState::ColorOp, gfx::TextureOp::Modulate);
     d->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);
@@ -101,7 +102,7 @@ void SceneApp::DrawLightShafts(gfx::Device* d, const gfx::Viewport& viewport) {
   const Span v = BrightSpan(sprite.y, sprite.size * 0.5f);
   if (u.hi <= u.lo || v.hi <= v.lo) return;
 
-  media::bufferPool.UseVertexBuffer(screenQuad);
+  pools.buffers.UseVertexBuffer(screenQuad);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
   d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
   d->SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
@@ -112,7 +113,7 @@ void SceneApp::DrawLightShafts(gfx::Device* d, const gfx::Viewport& viewport) {
   // Without that target they go to the frame.
   gfx::Surface* frameTarget = nullptr;
   gfx::Surface* frameDepth = nullptr;
-  gfx::Surface* sumTarget = media::textureTable.GetTextureSurface(shaftTarget, 0);
+  gfx::Surface* sumTarget = pools.textures.GetTextureSurface(shaftTarget, 0);
   const bool summed = sumTarget != nullptr;
   gfx::Viewport passViewport = viewport;
   if (summed) {
@@ -128,7 +129,7 @@ void SceneApp::DrawLightShafts(gfx::Device* d, const gfx::Viewport& viewport) {
     }
   }
 
-  media::textureTable.SetTexture(0, sunMaskTarget);
+  pools.textures.SetTexture(0, sunMaskTarget);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   // The mask times itself: its bright core adds far more than its dim fringe.
   d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcColor);
@@ -138,10 +139,10 @@ void SceneApp::DrawLightShafts(gfx::Device* d, const gfx::Viewport& viewport) {
     const uint32_t grey = uint32_t((1 - float(i) / 9) * 255);
     const float m = 0.05f * float(i);
     const Span x = OnScreen(u, sprite.x, m), y = OnScreen(v, sprite.y, m);
-    if (uint8_t* data = media::bufferPool.LockVertices(screenQuad)) {
+    if (uint8_t* data = pools.buffers.LockVertices(screenQuad)) {
       media::WriteScreenQuad(reinterpret_cast<media::ScreenVertex*>(data), passViewport, x.lo, y.lo, x.hi - x.lo,
                              y.hi - y.lo, grey * 0x01010101u, u.lo, v.lo, u.hi, v.hi);
-      media::bufferPool.UnlockVertices(screenQuad);
+      pools.buffers.UnlockVertices(screenQuad);
     }
     d->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
   }
@@ -152,13 +153,13 @@ void SceneApp::DrawLightShafts(gfx::Device* d, const gfx::Viewport& viewport) {
     // texel on, as the small target's texels hold the values of their top-left pixel centres.
     const float du = 0.5f / float(passViewport.Width), dv = 0.5f / float(passViewport.Height);
     const Span cx = AllPasses(u, sprite.x), cy = AllPasses(v, sprite.y);
-    media::textureTable.SetTexture(0, shaftTarget);
+    pools.textures.SetTexture(0, shaftTarget);
     d->SetRenderState(RenderState::SrcBlend, gfx::Blend::One);
     if (cx.hi > cx.lo && cy.hi > cy.lo) {
-      if (uint8_t* data = media::bufferPool.LockVertices(screenQuad)) {
+      if (uint8_t* data = pools.buffers.LockVertices(screenQuad)) {
         media::WriteScreenQuad(reinterpret_cast<media::ScreenVertex*>(data), viewport, cx.lo, cy.lo, cx.hi - cx.lo,
                                cy.hi - cy.lo, 0xFFFFFFFFu, cx.lo + du, cy.lo + dv, cx.hi + du, cy.hi + dv);
-        media::bufferPool.UnlockVertices(screenQuad);
+        pools.buffers.UnlockVertices(screenQuad);
       }
       d->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
     }

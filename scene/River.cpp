@@ -6,6 +6,7 @@
 #include "gfx/Device.h"
 #include "gfx/ShaderDeclaration.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/TextureTable.h"
 #include "scene/ArchiveShader.h"
 #include "world/ByteReader.h"
@@ -64,23 +65,23 @@ void River::Load(gfx::Device*, world::WorldAssets& assets, std::span<const uint8
   rebuildCount = 2;
 }
 
-void River::Update() {
+void River::Update(media::DeviceResources& pools) {
   if (rebuildCount <= 0) return;
-  for (int i = 0; i < pathCount; ++i) BuildMesh(paths[size_t(i)]);
+  for (int i = 0; i < pathCount; ++i) BuildMesh(pools, paths[size_t(i)]);
   --rebuildCount;
 }
 
-void River::BuildMesh(RiverPath& path) {
+void River::BuildMesh(media::DeviceResources& pools, RiverPath& path) {
   // Two or three points make no whole segment: there is no curve to lay a ribbon along.
   if (path.pointCount < 2 || path.segmentCount < 1) return;
-  media::bufferPool.CreatePoolVertexBuffer(path.mesh, media::kFvfLit, uint32_t(MeshCapacity(path)));
-  uint8_t* data = media::bufferPool.LockVertices(path.mesh);
+  pools.buffers.CreatePoolVertexBuffer(path.mesh, media::kFvfLit, uint32_t(MeshCapacity(path)));
+  uint8_t* data = pools.buffers.LockVertices(path.mesh);
   if (data == nullptr) {
     path.crossSections = 0;
     return;
   }
   path.crossSections = WriteMesh(path, reinterpret_cast<RiverVertex*>(data));
-  media::bufferPool.UnlockVertices(path.mesh);
+  pools.buffers.UnlockVertices(path.mesh);
 }
 
 int River::WriteMesh(const RiverPath& path, RiverVertex* out) const {
@@ -147,7 +148,7 @@ int River::WriteMesh(const RiverPath& path, RiverVertex* out) const {
   return crossSections + 1;
 }
 
-void River::Draw(gfx::Device* device) {
+void River::Draw(gfx::Device* device, media::DeviceResources& pools) {
   device->SetRenderState(RenderState::Lighting, gfx::kFalse);
   device->SetRenderState(RenderState::ZWriteEnable, gfx::kFalse);
   device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
@@ -164,8 +165,8 @@ void River::Draw(gfx::Device* device) {
     for (int i = 0; i < pathCount; ++i) {
       const RiverPath& path = paths[size_t(i)];
       if (path.pointCount < 2 || path.mesh < 0 || path.crossSections < 2) continue;
-      media::textureTable.SetTexture(0, path.texture);
-      media::bufferPool.UseVertexBuffer(path.mesh);
+      pools.textures.SetTexture(0, path.texture);
+      pools.buffers.UseVertexBuffer(path.mesh);
       device->SetVertexShader(shader);
       device->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, uint32_t(2 * path.crossSections - 2));
     }

@@ -27,6 +27,10 @@ namespace world {
 class WorldAssets;
 }
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace scene {
 
 constexpr int kMaxRiverPaths = 25;
@@ -85,8 +89,8 @@ class River {
   virtual void Load(gfx::Device* device, world::WorldAssets& assets, std::span<const uint8_t> file);
   // Resets the river and makes the shader from "shaders\River.vsh"; without it nothing is drawn.
   virtual void CreateShader(gfx::Device* device, world::WorldAssets& assets);
-  virtual void Update();
-  virtual void Draw(gfx::Device* device);
+  virtual void Update(media::DeviceResources& pools);
+  virtual void Draw(gfx::Device* device, media::DeviceResources& pools);
 
   // Writes the strip of one path into out (room for MeshCapacity vertices) and returns
   // crossSections; 0 for a path with no whole segment.
@@ -101,7 +105,7 @@ class River {
   uint32_t shader = 0;
 
  private:
-  void BuildMesh(RiverPath& path);
+  void BuildMesh(media::DeviceResources& pools, RiverPath& path);
 };
 
 }  // namespace scene

@@ -8,6 +8,7 @@
 
 #include "gfx/D3dxMath.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/MediaArchive.h"
 #include "media/TextureTable.h"
 #include "platform/Resources.h"
@@ -213,19 +214,19 @@ gfx::HResult SceneApp::SetupDeviceState(gfx::Device* d) {
 
 gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   // The full-viewport quad of the light shafts; without it nothing else is loaded.
-  media::bufferPool.CreatePoolVertexBuffer(screenQuad, media::kFvfScreen, 4);
-  if (!FillStillQuad(screenQuad)) return gfx::E_FAIL;
+  pools.buffers.CreatePoolVertexBuffer(screenQuad, media::kFvfScreen, 4);
+  if (!FillStillQuad(pools, screenQuad)) return gfx::E_FAIL;
 
   // The sun mask's surfaces.
-  sunMaskDepth = media::textureTable.CreateRenderTexture(256, 256, media::kDepthSurface, false).index;
-  sunMaskTarget = media::textureTable.CreateRenderTexture(256, 256, media::kRenderTexture, false).index;
+  sunMaskDepth = pools.textures.CreateRenderTexture(256, 256, media::kDepthSurface, false).index;
+  sunMaskTarget = pools.textures.CreateRenderTexture(256, 256, media::kRenderTexture, false).index;
   gfx::Viewport frame;
   d->GetViewport(&frame);
   // The mask's own size (but never larger than the frame): every pass is the mask enlarged, so a
   // finer sum only interpolates the same 256 x 256 texels, at several times the fill.
   const auto sumSide = [](uint32_t side) { return int(std::min(side, 256u)); };
   shaftTarget =
-      media::textureTable.CreateRenderTexture(sumSide(frame.Width), sumSide(frame.Height), media::kRenderTexture, false)
+      pools.textures.CreateRenderTexture(sumSide(frame.Width), sumSide(frame.Height), media::kRenderTexture, false)
           .index;
 
   // Random numbers and the ambient timer.
@@ -234,7 +235,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
 
   media::LoadResourceBlob(&worldArchive, kWorldArchive);
   // Input is answered between assets; once the saver is to end, the rest of them count as missing.
-  ArchiveAssets assets(&worldArchive, this);
+  ArchiveAssets assets(&worldArchive, pools.textures, this);
   std::vector<uint8_t> file;
 
   // Camera and creature tracks.
@@ -253,24 +254,24 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   if (assets.Extract("Data/Land.eld", &file)) {
     terrain.LoadTerrain(file);
     terrain.LoadTerrainTextures(assets);
-    terrain.CreateBuffers();
+    terrain.CreateBuffers(pools);
   }
 
   // The shadow pass over the terrain, also without terrain.
   patchGrid.terrain = &terrain;
-  patchGrid.BuildPatches(d);
+  patchGrid.BuildPatches(d, pools);
 
   // Grass, also without patches (its cells then stay empty).
   if (assets.Extract("Data/grass.egr", &file)) grass.LoadGrassPatches(file);
-  grass.BuildGrass(d, terrain, random, useMoreGrass, assets);
+  grass.BuildGrass(d, pools, terrain, random, useMoreGrass, assets);
 
   // Placed objects and their models.
   objectMap.tracks = &tracks;
   if (assets.Extract("Data/Map.emp", &file)) objectMap.LoadObjectMap(file, assets);
-  objectMap.CreateBuffers();
+  objectMap.CreateBuffers(pools);
 
   // The sun.
-  sun.CreateSunQuad(d);
+  sun.CreateSunQuad(d, pools);
   sun.LoadSunTextures(assets);
   sun.yaw = kSunYaw;
   sun.pitch = kSunPitch;
@@ -280,7 +281,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
 
   // The sky box.
   if (assets.Extract("Data/SkyBox.esb", &file)) {
-    skyBox.BuildSkyBox(d);
+    skyBox.BuildSkyBox(d, pools);
     skyBox.LoadSkyBox(file);
     skyBox.LoadSkyTextures(assets);
   }
@@ -294,8 +295,8 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   director.cameraEye = tracks.position;
 
   // Smoke and the cut transition.
-  smoke.InitSmoke(d);
-  transition.InitTransition(d, enumeration.selectedFormat, enumeration.selectedDepthFormat);
+  smoke.InitSmoke(d, pools);
+  transition.InitTransition(d, pools, enumeration.selectedFormat, enumeration.selectedDepthFormat);
   transition.rising = false;
   transition.speed = 30;
   transition.alpha = 0;
@@ -396,7 +397,7 @@ gfx::HResult SceneApp::UpdateFrame(gfx::Device* d, float elapsedMs) {
   objectMap.UpdateObjects(dt);
 
   // The river's flow.
-  river.Update();
+  river.Update(pools);
 
   // The vertex shaders' clock (river and grass).
   timers.AdvanceShaderTime(dt);
@@ -435,7 +436,7 @@ gfx::HResult SceneApp::RenderFrame(gfx::Device* d) {
   }
   if (transition.alpha > 0) {
     d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-    transition.DrawTransition(d);
+    transition.DrawTransition(d, pools);
     PassDone(FramePass::Transition);
   }
   DrawOverlays(d);
@@ -492,9 +493,9 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   d->SetRenderState(RenderState::AlphaRef, kAlphaReference);
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
   d->SetRenderState(RenderState::Ambient, 0xFF191919u);
-  terrain.DrawTerrain(d, &frustum);
+  terrain.DrawTerrain(d, pools, &frustum);
   PassDone(FramePass::Terrain);
-  patchGrid.DrawPatches(d, frustum);
+  patchGrid.DrawPatches(d, pools, frustum);
   PassDone(FramePass::Shadow);
 
   if (skyLast) {
@@ -516,24 +517,24 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   // Placed objects: as the terrain, with a second texture on stage 1 from the models' second set of
   // coordinates (stage 1 keeps the set-up's texture x current, and no texture between models).
   d->SetTextureStageState(1, TextureStageState::TexCoordIndex, 1);
-  objectMap.DrawObjects(d, frustum);
+  objectMap.DrawObjects(d, pools, frustum);
   PassDone(FramePass::Objects);
 
   // River: brighter ambient light, depth writes on again (the terrain, where there is one, has
   // switched them on already).
   d->SetRenderState(RenderState::Ambient, 0xFF4B4B4Bu);
   d->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);
-  river.Draw(d);
+  river.Draw(d, pools);
   PassDone(FramePass::River);
 
   // Smoke: blended, unlit.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
   d->SetRenderState(RenderState::Lighting, gfx::kFalse);
-  smoke.DrawSmoke(d, director.cameraYaw, director.cameraPitch);
+  smoke.DrawSmoke(d, pools, director.cameraYaw, director.cameraPitch);
   PassDone(FramePass::Smoke);
 
   // Grass: alpha tested and blended, unlit; it sets all of that itself.
-  grass.DrawGrass(d, frustum, timers.shaderTime);
+  grass.DrawGrass(d, pools, frustum, timers.shaderTime);
   PassDone(FramePass::Grass);
 
   // What the passes after the world, and the next frame's sky and sun, start from: white ambient
@@ -543,12 +544,12 @@ void SceneApp::DrawWorld(gfx::Device* d) {
 }
 
 void SceneApp::DrawSkyAndSun(gfx::Device* d) {
-  skyBox.DrawSkyBox(d, 0);
+  skyBox.DrawSkyBox(d, pools, 0);
   PassDone(FramePass::Sky);
 
   // Sun: its glow added to the sky; this decides whether the shafts are drawn.
   d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-  sun.DrawSun(d, 1.0f);
+  sun.DrawSun(d, pools, 1.0f);
   sunVisible = sun.visible;
   PassDone(FramePass::Sun);
 }

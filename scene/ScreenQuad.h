@@ -3,9 +3,13 @@
 // (0, 0), (1, 1), (1, 0) in strip order. The corners' positions are written at each draw.
 #pragma once
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace scene {
 
 // Writes the quad into a 4-vertex pool buffer; false when the slot has no buffer to write.
-bool FillStillQuad(int slot);
+bool FillStillQuad(media::DeviceResources& pools, int slot);
 
 }  // namespace scene

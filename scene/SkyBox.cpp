@@ -5,6 +5,7 @@
 
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "world/WorldAssets.h"
 
 namespace scene {
@@ -45,10 +46,10 @@ std::array<SkyVertex, 36> SkyBoxVertices() {
   return vertices;
 }
 
-void SkyBox::BuildSkyBox(gfx::Device*) {
-  media::bufferPool.CreatePoolVertexBuffer(buffer, media::kFvfLit, 36);
+void SkyBox::BuildSkyBox(gfx::Device*, media::DeviceResources& pools) {
+  pools.buffers.CreatePoolVertexBuffer(buffer, media::kFvfLit, 36);
   const std::array<SkyVertex, 36> vertices = SkyBoxVertices();
-  media::bufferPool.CopyVertices(buffer, vertices.data(), uint32_t(sizeof(vertices)));
+  pools.buffers.CopyVertices(buffer, vertices.data(), uint32_t(sizeof(vertices)));
 }
 
 bool SkyBox::LoadSkyBox(std::span<const uint8_t> file) {
@@ -89,7 +90,7 @@ void SkyBox::LoadSkyTextures(world::WorldAssets& assets) {
   }
 }
 
-void SkyBox::DrawSkyBox(gfx::Device* device, int set) {
+void SkyBox::DrawSkyBox(gfx::Device* device, media::DeviceResources& pools, int set) {
   if (set < 0 || set >= setCount || buffer < 0) return;
   gfx::Matrix view;
   device->GetTransform(gfx::TransformState::View, &view);
@@ -97,9 +98,9 @@ void SkyBox::DrawSkyBox(gfx::Device* device, int set) {
   turnOnly._41 = turnOnly._42 = turnOnly._43 = 0;
   turnOnly._44 = 1;
   device->SetTransform(gfx::TransformState::View, &turnOnly);
-  media::bufferPool.UseVertexBuffer(buffer);
+  pools.buffers.UseVertexBuffer(buffer);
   for (int face = 0; face < kSkyFaces; ++face) {
-    media::textureTable.SetTexture(0, sets[size_t(set)][size_t(face)].index);
+    pools.textures.SetTexture(0, sets[size_t(set)][size_t(face)].index);
     device->DrawPrimitive(gfx::PrimitiveType::TriangleList, uint32_t(6 * face), 2);
   }
   device->SetTransform(gfx::TransformState::View, &view);

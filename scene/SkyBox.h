@@ -24,6 +24,10 @@ namespace world {
 class WorldAssets;
 }
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace scene {
 
 constexpr int kMaxSkySets = 8;
@@ -47,12 +51,12 @@ class SkyBox {
   int setCount = 0;
   std::array<std::array<media::TextureRecord, kSkyFaces>, kMaxSkySets> sets{};
 
-  void BuildSkyBox(gfx::Device* device);
+  void BuildSkyBox(gfx::Device* device, media::DeviceResources& pools);
   // Parses the file image; false (and no sets) when it is damaged.
   bool LoadSkyBox(std::span<const uint8_t> file);
   void LoadSkyTextures(world::WorldAssets& assets);
   // Nothing is drawn for a set outside 0 .. setCount - 1.
-  void DrawSkyBox(gfx::Device* device, int set);
+  void DrawSkyBox(gfx::Device* device, media::DeviceResources& pools, int set);
 };
 
 }  // namespace scene

@@ -5,6 +5,7 @@
 #include "gfx/D3dxMath.h"
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/TextureTable.h"
 
 namespace scene {
@@ -24,11 +25,11 @@ SmokeSystem::SmokeSystem() {
                     TemplateVertex(1, -1, 1, 1),  TemplateVertex(-1, 1, 0, 0)};
 }
 
-void SmokeSystem::InitSmoke(gfx::Device*) {
-  media::bufferPool.CreatePoolVertexBuffer(buffer, media::kFvfLit, 6 * kMaxSmokeParticles);
+void SmokeSystem::InitSmoke(gfx::Device*, media::DeviceResources& pools) {
+  pools.buffers.CreatePoolVertexBuffer(buffer, media::kFvfLit, 6 * kMaxSmokeParticles);
 }
 
-void SmokeSystem::DrawSmoke(gfx::Device* device, float yaw, float pitch) {
+void SmokeSystem::DrawSmoke(gfx::Device* device, media::DeviceResources& pools, float yaw, float pitch) {
   using gfx::RenderState;
   using gfx::TextureStageState;
   device->SetRenderState(RenderState::ZWriteEnable, gfx::kFalse);
@@ -42,13 +43,13 @@ void SmokeSystem::DrawSmoke(gfx::Device* device, float yaw, float pitch) {
   device->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);
   device->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TextureArg::Diffuse);
   liveCount = 0;
-  if (uint8_t* data = media::bufferPool.LockVertices(buffer)) {
+  if (uint8_t* data = pools.buffers.LockVertices(buffer)) {
     WriteParticles(reinterpret_cast<SmokeVertex*>(data), yaw, pitch);
-    media::bufferPool.UnlockVertices(buffer);
+    pools.buffers.UnlockVertices(buffer);
   }
   if (liveCount > 0) {
-    media::bufferPool.UseVertexBuffer(buffer);
-    media::textureTable.SetTexture(0, texture);
+    pools.buffers.UseVertexBuffer(buffer);
+    pools.textures.SetTexture(0, texture);
     device->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(2 * liveCount));
   }
   device->SetRenderState(RenderState::ZWriteEnable, gfx::kTrue);

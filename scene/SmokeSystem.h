@@ -19,6 +19,10 @@ namespace gfx {
 class Device;
 }
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace scene {
 
 struct SmokeParticle {
@@ -57,10 +61,10 @@ class SmokeSystem {
   SmokeSystem();
 
   // The pool buffer for every particle's two triangles.
-  void InitSmoke(gfx::Device* device);
+  void InitSmoke(gfx::Device* device, media::DeviceResources& pools);
   // One buffer write and one draw for all live particles; leaves depth writes on, blending and
   // alpha testing off and the destination factor at one.
-  void DrawSmoke(gfx::Device* device, float yaw, float pitch);
+  void DrawSmoke(gfx::Device* device, media::DeviceResources& pools, float yaw, float pitch);
 
   void SpawnSmoke(world::Vector3 position, world::Vector3 direction, float speed, float startSize,
                   float endSize, float lifetime, float peakAlpha, float fadeOutAge);

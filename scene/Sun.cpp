@@ -6,6 +6,7 @@
 #include "gfx/D3dxMath.h"
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/TextureTable.h"
 #include "scene/ScreenQuad.h"
 #include "world/VectorMath.h"
@@ -27,9 +28,9 @@ Vector4 Transform(world::Vector3 p, const world::Matrix& m) {
 
 }  // namespace
 
-void Sun::CreateSunQuad(gfx::Device*) {
-  media::bufferPool.CreatePoolVertexBuffer(quad, media::kFvfScreen, 4);
-  if (!FillStillQuad(quad)) quad = -1;
+void Sun::CreateSunQuad(gfx::Device*, media::DeviceResources& pools) {
+  pools.buffers.CreatePoolVertexBuffer(quad, media::kFvfScreen, 4);
+  if (!FillStillQuad(pools, quad)) quad = -1;
 }
 
 void Sun::LoadSunTextures(world::WorldAssets& assets) {
@@ -71,7 +72,7 @@ SunPlacement Sun::Place(const world::Matrix& worldTransform, const world::Matrix
   return out;
 }
 
-void Sun::DrawSun(gfx::Device* device, float brightness) {
+void Sun::DrawSun(gfx::Device* device, media::DeviceResources& pools, float brightness) {
   gfx::Viewport viewport;
   world::Matrix worldTransform, view, projection;
   device->GetViewport(&viewport);
@@ -84,15 +85,15 @@ void Sun::DrawSun(gfx::Device* device, float brightness) {
   visible = place.visible;
   if (!visible) return;
 
-  media::textureTable.SetTexture(0, textures[0]);
+  pools.textures.SetTexture(0, textures[0]);
   const auto channel = [&](int i) { return std::min(255u, uint32_t(brightness * float(colour[size_t(i)]))); };
   const gfx::Color color = 0xFF000000u | channel(0) << 16 | channel(1) << 8 | channel(2);
-  uint8_t* data = media::bufferPool.LockVertices(quad);
+  uint8_t* data = pools.buffers.LockVertices(quad);
   if (data == nullptr) return;
   media::WriteScreenQuad(reinterpret_cast<media::ScreenVertex*>(data), viewport, place.x - place.size * 0.5f * 0.75f,
                          place.y - place.size * 0.5f, place.size * 0.75f, place.size, color, 0, 0, 1, 1);
-  media::bufferPool.UnlockVertices(quad);
-  media::bufferPool.UseVertexBuffer(quad);
+  pools.buffers.UnlockVertices(quad);
+  pools.buffers.UseVertexBuffer(quad);
   device->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
 }
 

@@ -23,6 +23,10 @@ namespace world {
 class WorldAssets;
 }
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace scene {
 
 // Where the sprite lands for one view.
@@ -51,11 +55,11 @@ class Sun {
   // Where the last DrawSun put the sprite (the light shafts read the bright part of the mask from it).
   SunPlacement placement;
 
-  void CreateSunQuad(gfx::Device* device);
+  void CreateSunQuad(gfx::Device* device, media::DeviceResources& pools);
   // corona, coronacircle, coronaringa twice; then the sprite's size, growth, angles and colour.
   void LoadSunTextures(world::WorldAssets& assets);
   // Draws the sprite with the device's world, view and projection, and sets visible and viewAngle.
-  void DrawSun(gfx::Device* device, float brightness);
+  void DrawSun(gfx::Device* device, media::DeviceResources& pools, float brightness);
 
   // The placement DrawSun uses, from the three transforms.
   SunPlacement Place(const world::Matrix& worldTransform, const world::Matrix& view,

@@ -29,6 +29,10 @@ namespace gfx {
 class Device;
 }
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace world {
 
 // One render vertex as the vertex buffer holds it (56 bytes): position, normal, colour, two texture
@@ -153,12 +157,12 @@ class Model {
   // Loads Texture\ + each material's texture name; a missing file leaves the material untextured.
   void LoadModelTextures(WorldAssets& assets);
   // One pool vertex buffer per mesh, one pool index buffer per face group.
-  void CreateBuffers();
+  void CreateBuffers(media::DeviceResources& pools);
   // Rewrites the meshes' vertex buffers from the CPU copy (after AnimateModel).
-  void UploadVertices() const;
+  void UploadVertices(media::DeviceResources& pools) const;
   // Opaque groups first, then the alpha-tested, blended groups; meshes outside the frustum are
   // skipped when cullMeshes is set. The device's world transform is restored afterwards.
-  void DrawModel(gfx::Device* device, const FrustumPlanes& frustum) const;
+  void DrawModel(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes& frustum) const;
 
   void SetModelPosition(float x, float y, float z);
   void SetModelScale(float sx, float sy, float sz);

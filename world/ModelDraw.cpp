@@ -3,6 +3,7 @@
 
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/TextureTable.h"
 #include "world/Model.h"
 #include "world/VectorMath.h"
@@ -23,28 +24,28 @@ void Model::LoadModelTextures(WorldAssets& assets) {
   }
 }
 
-void Model::CreateBuffers() {
+void Model::CreateBuffers(media::DeviceResources& pools) {
   for (Mesh& mesh : meshes) {
     if (mesh.renderVertexCount == 0) continue;
-    media::bufferPool.CreatePoolVertexBuffer(mesh.vertexBuffer, media::kFvfModel, uint32_t(mesh.renderVertexCount));
+    pools.buffers.CreatePoolVertexBuffer(mesh.vertexBuffer, media::kFvfModel, uint32_t(mesh.renderVertexCount));
     for (FaceGroup& g : mesh.groups) {
       if (g.triangleCount == 0) continue;
-      g.indexBuffer = media::bufferPool.CreatePoolIndexBuffer(uint32_t(g.corners.size()));
-      media::bufferPool.CopyIndices(g.indexBuffer, g.corners.data(), uint32_t(g.corners.size() * sizeof(uint16_t)));
+      g.indexBuffer = pools.buffers.CreatePoolIndexBuffer(uint32_t(g.corners.size()));
+      pools.buffers.CopyIndices(g.indexBuffer, g.corners.data(), uint32_t(g.corners.size() * sizeof(uint16_t)));
     }
   }
-  UploadVertices();
+  UploadVertices(pools);
 }
 
-void Model::UploadVertices() const {
+void Model::UploadVertices(media::DeviceResources& pools) const {
   for (const Mesh& mesh : meshes) {
     if (mesh.renderVertexCount == 0) continue;
-    media::bufferPool.CopyVertices(mesh.vertexBuffer, mesh.renderVertices.data(),
-                                   uint32_t(mesh.renderVertices.size() * sizeof(ModelVertex)));
+    pools.buffers.CopyVertices(mesh.vertexBuffer, mesh.renderVertices.data(),
+                               uint32_t(mesh.renderVertices.size() * sizeof(ModelVertex)));
   }
 }
 
-void Model::DrawModel(gfx::Device* device, const FrustumPlanes& frustum) const {
+void Model::DrawModel(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes& frustum) const {
   Matrix saved;
   device->GetTransform(gfx::TransformState::World, &saved);
   device->SetTransform(gfx::TransformState::World, &world);
@@ -75,18 +76,18 @@ void Model::DrawModel(gfx::Device* device, const FrustumPlanes& frustum) const {
         }
         if (!BoxInFrustum(frustum, BoxCorners(lo, hi))) continue;
       }
-      media::bufferPool.UseVertexBuffer(mesh.vertexBuffer);
+      pools.buffers.UseVertexBuffer(mesh.vertexBuffer);
       for (const FaceGroup& g : mesh.groups) {
         if (g.alphaPass != (pass == 1) || g.triangleCount == 0 || g.indexBuffer < 0) continue;
         if (useMaterials && g.material != previousMaterial) {
           const ModelMaterial* m = g.material >= 0 ? &materials[g.material] : nullptr;
-          media::textureTable.SetTexture(0, m ? m->texture : -1);
+          pools.textures.SetTexture(0, m ? m->texture : -1);
           device->SetTextureStageState(0, TextureStageState::AddressU, Addressing(m ? m->wrapU : 1));
           device->SetTextureStageState(0, TextureStageState::AddressV, Addressing(m ? m->wrapV : 1));
-          if (useSecondTexture) media::textureTable.SetTexture(1, m ? m->secondTexture : -1);
+          if (useSecondTexture) pools.textures.SetTexture(1, m ? m->secondTexture : -1);
           previousMaterial = g.material;
         }
-        media::bufferPool.UseIndexBuffer(g.indexBuffer);
+        pools.buffers.UseIndexBuffer(g.indexBuffer);
         device->DrawIndexedPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(mesh.renderVertexCount), 0,
                                      uint32_t(g.triangleCount));
       }
@@ -99,7 +100,7 @@ void Model::DrawModel(gfx::Device* device, const FrustumPlanes& frustum) const {
   }
   device->SetTextureStageState(0, TextureStageState::AddressU, gfx::TextureAddress::Wrap);
   device->SetTextureStageState(0, TextureStageState::AddressV, gfx::TextureAddress::Wrap);
-  media::textureTable.SetTexture(1, -1);
+  pools.textures.SetTexture(1, -1);
   device->SetTransform(gfx::TransformState::World, &saved);
 }
 

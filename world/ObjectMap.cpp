@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gfx/Device.h"
+#include "media/DeviceResources.h"
 #include "world/ByteReader.h"
 #include "world/VectorMath.h"
 
@@ -105,7 +106,7 @@ void ObjectMap::UpdateObjects(float dt) {
     if (o.keepHeight != 1) o.extraAngles = {};
   }
   for (ModelEntry& e : models) {
-    if (e.model.AnimateModel(dt * 100)) e.model.UploadVertices();
+    if (e.model.AnimateModel(dt * 100) && buffersIn != nullptr) e.model.UploadVertices(*buffersIn);
   }
 }
 
@@ -141,16 +142,17 @@ bool ObjectMap::PlaceObject(PlacedObject& o, const Matrix& view) {
 
 namespace world {
 
-void ObjectMap::CreateBuffers() {
-  for (ModelEntry& e : models) e.model.CreateBuffers();
+void ObjectMap::CreateBuffers(media::DeviceResources& pools) {
+  buffersIn = &pools;
+  for (ModelEntry& e : models) e.model.CreateBuffers(pools);
 }
 
-void ObjectMap::DrawObjects(gfx::Device* device, const FrustumPlanes& frustum) {
+void ObjectMap::DrawObjects(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes& frustum) {
   Matrix view;
   device->GetTransform(gfx::TransformState::View, &view);
   for (PlacedObject& o : objects) {
     if (!PlaceObject(o, view)) continue;
-    models[o.model].model.DrawModel(device, frustum);
+    models[o.model].model.DrawModel(device, pools, frustum);
   }
 }
 

@@ -22,6 +22,10 @@
 #include "world/TrackSet.h"
 #include "world/WorldAssets.h"
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace world {
 
 struct ModelEntry {
@@ -78,16 +82,20 @@ class ObjectMap {
     return o.track != -1 && tracks && o.track >= 0 && o.track < tracks->trackCount;
   }
 
+  // Animates the models; an animated model's vertices go to the pool its buffers were made in (none
+  // before CreateBuffers).
   void UpdateObjects(float dt);
 
-  // The device set-up of the models: their buffers in the pool.
-  void CreateBuffers();
+  // The device set-up of the models: their buffers in the pool, which the map keeps for its updates.
+  void CreateBuffers(media::DeviceResources& pools);
   // Every visible object, each through its shared model.
-  void DrawObjects(gfx::Device* device, const FrustumPlanes& frustum);
+  void DrawObjects(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes& frustum);
 
   // Sets the shared model's transform for one object; false when the object is not drawn this frame
   // (hidden until followed, or deeper than its maxDepth in the given view).
   bool PlaceObject(PlacedObject& o, const Matrix& view);
+
+  media::DeviceResources* buffersIn = nullptr;  // set by CreateBuffers
 };
 
 }  // namespace world

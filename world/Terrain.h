@@ -27,6 +27,10 @@ namespace gfx {
 class Device;
 }
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace world {
 
 struct TerrainVertex {
@@ -91,11 +95,11 @@ class Terrain {
   // Loads Texture/Terra/ + each layer's name; a layer whose file is missing keeps no texture.
   void LoadTerrainTextures(WorldAssets& assets);
   // Sorts every non-empty list into blocks, puts it into the buffer pool and drops the CPU copy.
-  void CreateBuffers();
+  void CreateBuffers(media::DeviceResources& pools);
   // Pass 1 the opaque lists, pass 2 the blend lists added by vertex alpha, each without its blocks
   // outside the frustum (all of them without one). Leaves blending on with source alpha / one and
   // depth writes on.
-  void DrawTerrain(gfx::Device* device, const FrustumPlanes* frustum = nullptr) const;
+  void DrawTerrain(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes* frustum = nullptr) const;
 
   // The ground height under (x, z) plus a small lift for the given level.
   float GetTerrainHeight(float x, float z, int level) const;

@@ -85,32 +85,34 @@ void TerrainPatchGrid::BuildPatchGeometry() {
 
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/TextureTable.h"
 
 namespace world {
 
-void TerrainPatchGrid::BuildPatches(gfx::Device*) {
+void TerrainPatchGrid::BuildPatches(gfx::Device*, media::DeviceResources& pools) {
   BuildPatchGeometry();
   for (TerrainPatch& p : patches) {
     p.ranges = SortIntoChunks(p.vertices, *terrain);
-    media::bufferPool.CreatePoolVertexBuffer(p.buffer, media::kFvfLit, uint32_t(p.vertices.size()));
-    media::bufferPool.CopyVertices(p.buffer, p.vertices.data(),
+    pools.buffers.CreatePoolVertexBuffer(p.buffer, media::kFvfLit, uint32_t(p.vertices.size()));
+    pools.buffers.CopyVertices(p.buffer, p.vertices.data(),
                                    uint32_t(p.vertices.size() * sizeof(TerrainDrawVertex)));
     p.vertices.clear();
     p.vertices.shrink_to_fit();
   }
 }
 
-void TerrainPatchGrid::DrawPatches(gfx::Device* device, const FrustumPlanes& frustum) const {
+void TerrainPatchGrid::DrawPatches(gfx::Device* device, media::DeviceResources& pools,
+                                   const FrustumPlanes& frustum) const {
   using gfx::RenderState;
   // The frame is multiplied by the texture: source zero, destination source colour.
   device->SetRenderState(RenderState::SrcBlend, gfx::Blend::Zero);
   device->SetRenderState(RenderState::DestBlend, gfx::Blend::SrcColor);
   device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-  media::textureTable.SetTexture(0, texture);
+  pools.textures.SetTexture(0, texture);
   for (const TerrainPatch& p : patches) {
     if (!BoxInFrustum(frustum, BoxCorners(p.boundsMin, p.boundsMax))) continue;
-    media::bufferPool.UseVertexBuffer(p.buffer);
+    pools.buffers.UseVertexBuffer(p.buffer);
     DrawChunks(device, p.ranges, cullChunks ? &frustum : nullptr);
   }
   device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);

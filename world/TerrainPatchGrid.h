@@ -12,6 +12,10 @@
 #include "world/Frustum.h"
 #include "world/Terrain.h"
 
+namespace media {
+struct DeviceResources;
+}  // namespace media
+
 namespace world {
 
 struct TerrainPatch {
@@ -38,10 +42,10 @@ class TerrainPatchGrid {
   // Builds the patches' geometry from the terrain (nothing for a terrain that did not load).
   void BuildPatchGeometry();
   // The geometry, then one pool buffer per patch.
-  void BuildPatches(gfx::Device* device);
+  void BuildPatches(gfx::Device* device, media::DeviceResources& pools);
   // Multiplies the frame by the grid's texture over every patch in view; leaves blending off with
   // source alpha / one.
-  void DrawPatches(gfx::Device* device, const FrustumPlanes& frustum) const;
+  void DrawPatches(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes& frustum) const;
 };
 
 }  // namespace world

@@ -15,8 +15,7 @@
 
 #include "bench/CountingNew.h"
 #include "gfx/GlDeviceImpl.h"
-#include "media/BufferPool.h"
-#include "media/TextureTable.h"
+#include "media/DeviceResources.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "scene/SceneApp.h"
@@ -44,8 +43,7 @@ void BM_DrawOverlays(benchmark::State& state) {
   app->SetDefaults();
   app->clock = &clock;
   app->device = device;
-  media::textureTable.SetTextureDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
-  media::bufferPool.SetBufferDevice(device, 0);
+  app->pools.AttachDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
   app->SetupDeviceState(device);
   app->ShowLoadingScreen(device);
   app->LoadDigitGlyphs(device);
@@ -89,8 +87,7 @@ void BM_DrawOverlays(benchmark::State& state) {
   state.counters["submit_us"] = submit / n * 1e6;
   state.counters["allocs_per_frame"] = double(allocs) / n;
 
-  media::textureTable.ReleaseTextures();
-  media::bufferPool.ReleaseBuffers();
+  app->pools.ReleaseAll();
 }
 
 }  // namespace

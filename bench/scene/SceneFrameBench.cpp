@@ -15,9 +15,8 @@
 #include <string>
 
 #include "tests/scene/CountingDevice.h"
-#include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/ResourceBlob.h"
-#include "media/TextureTable.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "scene/SceneApp.h"
@@ -126,8 +125,7 @@ int main(int argc, char** argv) {
   b.app->enumeration.selectedDepthFormat = b.headless->params().AutoDepthStencilFormat;
   const long rssBefore = ResidentKb("VmRSS:");
   const auto loadStart = Clock::now();
-  media::textureTable.SetTextureDevice(b.headless->direct3D(), b.device.get(), b.headless->params().BackBufferFormat, 0);
-  media::bufferPool.SetBufferDevice(b.device.get(), 0);
+  b.app->pools.AttachDevice(b.headless->direct3D(), b.device.get(), b.headless->params().BackBufferFormat, 0);
   b.app->SetupDeviceState(b.device.get());
   b.app->LoadSceneData(b.device.get());
   const auto loaded = Clock::now();
@@ -149,8 +147,7 @@ int main(int argc, char** argv) {
   std::printf("resident after the run: %ld KB (peak %ld KB)\n", ResidentKb("VmRSS:"), ResidentKb("VmHWM:"));
 
   b.app->transition.Release();
-  media::textureTable.ReleaseTextures();
-  media::bufferPool.ReleaseBuffers();
+  b.app->pools.ReleaseAll();
   b.app.reset();
   return 0;
 }

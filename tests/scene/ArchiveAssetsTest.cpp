@@ -2,6 +2,7 @@
 // refused before its image is looked for, so a world naming many textures loads no slower for it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "media/ResourceBlob.h"
@@ -14,15 +15,14 @@ TEST(ArchiveAssets, FullTextureTableIsNotLookedUpInTheArchive) {
   media::ResourceBlob blob;
   media::LoadResourceBlob(&blob, 453);
   ASSERT_GT(blob.size, 0u) << "no world archive in this build";
-  scene::ArchiveAssets assets(&blob);
-  const int saved = media::textureTable.count;
-  media::textureTable.count = media::kMaxTextures;
+  auto textures = std::make_unique<media::TextureTable>();
+  scene::ArchiveAssets assets(&blob, *textures);
+  textures->count = media::kMaxTextures;
   // Every walk of the archive starts by moving the blob's position back to its start.
   constexpr uint32_t kUntouched = 7;
   blob.offset = kUntouched;
   EXPECT_EQ(assets.LoadTexture("Texture\\", "rockred.jpg"), -1);
   EXPECT_EQ(blob.offset, kUntouched);
-  media::textureTable.count = saved;
   std::vector<uint8_t> bytes;
   EXPECT_TRUE(assets.Extract("Texture\\rockred.jpg", &bytes));  // the image is there
   EXPECT_NE(blob.offset, kUntouched);

@@ -10,6 +10,7 @@
 #include "gfx/ShaderAssembler.h"
 #include "gfx/ShaderInterpreter.h"
 #include "media/ResourceBlob.h"
+#include "media/TextureTable.h"
 #include "scene/ArchiveAssets.h"
 #include "scene/GrassField.h"
 #include "scene/SceneRandom.h"
@@ -81,7 +82,7 @@ class ShippedGrass : public ::testing::Test {
   void SetUp() override {
     media::LoadResourceBlob(&blob, 453);
     if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
-    scene::ArchiveAssets assets(&blob);
+    scene::ArchiveAssets assets(&blob, textures);
     std::vector<uint8_t> file;
     ASSERT_TRUE(assets.Extract("Data/Land.eld", &file));
     ASSERT_TRUE(terrain->LoadTerrain(file));
@@ -89,6 +90,7 @@ class ShippedGrass : public ::testing::Test {
     grass->LoadGrassPatches(file);
   }
   media::ResourceBlob blob;
+  media::TextureTable textures;  // what the archive loads textures into; none is loaded here
   std::unique_ptr<world::Terrain> terrain = std::make_unique<world::Terrain>();
   std::unique_ptr<GrassField> grass = std::make_unique<GrassField>();
 };
@@ -140,7 +142,7 @@ TEST_F(ShippedGrass, NoTerrainKeepsNoBlade) {
 }
 
 TEST_F(ShippedGrass, ShaderKeepsTheFeetAndSwaysTheTips) {
-  scene::ArchiveAssets assets(&blob);
+  scene::ArchiveAssets assets(&blob, textures);
   std::vector<uint8_t> text;
   ASSERT_TRUE(assets.Extract("shaders\\grass.vsh", &text));
   const gfx::ShaderAssembly a = gfx::AssembleShader(std::string_view((const char*)text.data(), text.size()));

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "media/BufferPool.h"
-#include "media/TextureTable.h"
+#include "media/DeviceResources.h"
 #include "tests/scene/CountingDevice.h"
 #include "tests/support/HeadlessDevice.h"
 #include "tests/world/ModelImage.h"
@@ -24,15 +23,14 @@ class ModelDraw : public ::testing::Test {
     headless = testsupport::HeadlessDevice::Create({.width = 64, .height = 64});
     ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
     device = std::make_unique<testscene::CountingDevice>(headless->device());
-    media::textureTable.SetTextureDevice(headless->direct3D(), device.get(), headless->params().BackBufferFormat, 0);
-    media::bufferPool.SetBufferDevice(device.get(), 0);
+    pools.AttachDevice(headless->direct3D(), device.get(), headless->params().BackBufferFormat, 0);
     // Mesh 0: two bark groups, then a leaf group (alpha pass). Mesh 1: far away, one bark group.
     MeshDesc near = Quad(0, 1);
     near.groups.push_back(near.groups[0]);
     near.groups.push_back(near.groups[0]);
     near.groups[2].material = 1;
     ASSERT_TRUE(model.LoadModel(ModelImage({"bark.jpg", "leaves.tga"}, {near, Quad(5000, 5001)})));
-    model.CreateBuffers();
+    model.CreateBuffers(pools);
     // The model's origin is its box centre, half-way to the far mesh: move the near mesh back to 0..1.
     model.SetModelPosition(2500.5f, 2500.5f, 0);
     world::Matrix projection;
@@ -47,18 +45,18 @@ class ModelDraw : public ::testing::Test {
     away = world::ComputeFrustum(view, projection);
   }
   void TearDown() override {
-    media::textureTable.ReleaseTextures();
-    media::bufferPool.ReleaseBuffers();
+    pools.ReleaseAll();
   }
   void Draw(const world::FrustumPlanes& f) {
     device->draws = device->textureChanges = 0;
     device->BeginScene();
-    model.DrawModel(device.get(), f);
+    model.DrawModel(device.get(), pools, f);
     device->EndScene();
   }
 
   std::unique_ptr<testsupport::HeadlessDevice> headless;
   std::unique_ptr<testscene::CountingDevice> device;
+  media::DeviceResources pools;
   world::Model model;
   world::FrustumPlanes frustum, away;
 };
@@ -99,8 +97,8 @@ TEST_F(ModelDraw, StatesAreLeftAsTheSceneExpects) {
 // Past the pool's last slot a mesh gets no vertex buffer or a group no index buffer. Such a mesh or
 // group draws nothing: it never draws with whatever buffers the previous draw left selected.
 TEST_F(ModelDraw, MeshesBeyondThePoolsSlotsDrawNothing) {
-  const int savedVertices = media::bufferPool.vertexBufferCount;
-  const int savedIndices = media::bufferPool.indexBufferCount;
+  const int savedVertices = pools.buffers.vertexBufferCount;
+  const int savedIndices = pools.buffers.indexBufferCount;
   struct Case { const char* what; int freeVertexSlots, freeIndexSlots; uint32_t draws; };
   const Case cases[] = {
       {"one vertex slot for two meshes", 1, 2, 1},
@@ -109,21 +107,21 @@ TEST_F(ModelDraw, MeshesBeyondThePoolsSlotsDrawNothing) {
   };
   for (const Case& c : cases) {
     Draw(frustum);  // leaves the near mesh's buffers selected
-    media::bufferPool.vertexBufferCount = media::kMaxPoolBuffers - c.freeVertexSlots;
-    media::bufferPool.indexBufferCount = media::kMaxPoolBuffers - c.freeIndexSlots;
+    pools.buffers.vertexBufferCount = media::kMaxPoolBuffers - c.freeVertexSlots;
+    pools.buffers.indexBufferCount = media::kMaxPoolBuffers - c.freeIndexSlots;
     world::Model crowded;
     ASSERT_TRUE(crowded.LoadModel(ModelImage({"bark.jpg"}, {Quad(0, 1), Quad(0, 2)})));
-    crowded.CreateBuffers();
+    crowded.CreateBuffers(pools);
     crowded.cullMeshes = false;
     device->draws = 0;
     device->BeginScene();
-    crowded.DrawModel(device.get(), frustum);
+    crowded.DrawModel(device.get(), pools, frustum);
     device->EndScene();
     EXPECT_EQ(device->draws, c.draws) << c.what;
-    media::bufferPool.ReleaseBuffers();
-    media::bufferPool.vertexBufferCount = savedVertices;
-    media::bufferPool.indexBufferCount = savedIndices;
-    model.CreateBuffers();
+    pools.buffers.ReleaseBuffers();
+    pools.buffers.vertexBufferCount = savedVertices;
+    pools.buffers.indexBufferCount = savedIndices;
+    model.CreateBuffers(pools);
   }
 }
 

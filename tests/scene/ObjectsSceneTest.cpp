@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/ResourceBlob.h"
-#include "media/TextureTable.h"
 #include "platform/Clock.h"
 #include "scene/SceneApp.h"
 #include "tests/support/GoldenImage.h"
@@ -43,8 +42,7 @@ class ObjectsScene : public ::testing::Test {
     app->device = device;
     app->enumeration.selectedFormat = headless->params().BackBufferFormat;
     app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
-    media::textureTable.SetTextureDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
-    media::bufferPool.SetBufferDevice(device, 0);
+    app->pools.AttachDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
     app->SetupDeviceState(device);
     ASSERT_EQ(app->LoadSceneData(device), 0);
     // Two updates build the river's meshes.
@@ -58,8 +56,7 @@ class ObjectsScene : public ::testing::Test {
   void TearDown() override {
     if (!app) return;
     app->transition.Release();
-    media::textureTable.ReleaseTextures();
-    media::bufferPool.ReleaseBuffers();
+    app->pools.ReleaseAll();
     app.reset();
   }
   // Puts the camera at eye looking along yaw and pitch (degrees), as the camera update would.
@@ -102,13 +99,13 @@ class ObjectsScene : public ::testing::Test {
     device->GetViewport(&viewport);
     device->BeginScene();
     app->DrawSunMask(device);
-    media::bufferPool.UseVertexBuffer(app->screenQuad);
-    media::bufferPool.FillScreenQuad(app->screenQuad, 0, 0, 1, 1, 0xFFFFFFFFu, 0, 0, 1, 1);
+    app->pools.buffers.UseVertexBuffer(app->screenQuad);
+    app->pools.buffers.FillScreenQuad(app->screenQuad, 0, 0, 1, 1, 0xFFFFFFFFu, 0, 0, 1, 1);
     device->SetRenderState(gfx::RenderState::AlphaBlendEnable, gfx::kFalse);
     device->SetRenderState(gfx::RenderState::ZEnable, gfx::ZBuffer::False);
     device->SetTextureStageState(0, gfx::TextureStageState::ColorOp, gfx::TextureOp::SelectArg1);
     device->SetTextureStageState(0, gfx::TextureStageState::ColorArg1, gfx::TextureArg::Texture);
-    media::textureTable.SetTexture(0, app->sunMaskTarget);
+    app->pools.textures.SetTexture(0, app->sunMaskTarget);
     device->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
     device->EndScene();
     testsupport::Image mask = testsupport::ReadBack(device);

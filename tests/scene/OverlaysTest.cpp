@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "media/BufferPool.h"
-#include "media/TextureTable.h"
+#include "media/DeviceResources.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "scene/SceneApp.h"
@@ -39,15 +38,13 @@ class Overlays : public ::testing::Test {
     app->clock = &clock;
     app->device = device;
     // What the framework does when it makes the device.
-    media::textureTable.SetTextureDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
-    media::bufferPool.SetBufferDevice(device, 0);
+    app->pools.AttachDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
     app->SetupDeviceState(device);
   }
   void TearDown() override {
     platform::SetResourceSet(&platform::BuiltInResources());
     if (!app) return;
-    media::textureTable.ReleaseTextures();
-    media::bufferPool.ReleaseBuffers();
+    app->pools.ReleaseAll();
     app.reset();
     counting.reset();
     headless.reset();

@@ -10,6 +10,7 @@
 #include "gfx/ShaderAssembler.h"
 #include "gfx/ShaderInterpreter.h"
 #include "media/ResourceBlob.h"
+#include "media/TextureTable.h"
 #include "scene/ArchiveAssets.h"
 #include "scene/River.h"
 #include "tests/world/FakeAssets.h"
@@ -199,10 +200,11 @@ class ShippedRiver : public ::testing::Test {
     if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
   }
   media::ResourceBlob blob;
+  media::TextureTable textures;  // what the archive loads textures into; none is loaded here
 };
 
 TEST_F(ShippedRiver, FourPathsInTwoLayers) {
-  scene::ArchiveAssets assets(&blob);
+  scene::ArchiveAssets assets(&blob, textures);
   std::vector<uint8_t> file;
   ASSERT_TRUE(assets.Extract("Data/Road.erd", &file));
   // The reader's own textures are not needed here: count the names instead.
@@ -226,7 +228,7 @@ TEST_F(ShippedRiver, FourPathsInTwoLayers) {
 }
 
 TEST_F(ShippedRiver, ShaderMovesTheWaterOnlyInY) {
-  scene::ArchiveAssets assets(&blob);
+  scene::ArchiveAssets assets(&blob, textures);
   std::vector<uint8_t> text;
   ASSERT_TRUE(assets.Extract("shaders\\River.vsh", &text));
   const gfx::ShaderAssembly a = gfx::AssembleShader(std::string_view((const char*)text.data(), text.size()));

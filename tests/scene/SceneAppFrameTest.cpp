@@ -4,8 +4,7 @@
 
 #include <memory>
 
-#include "media/BufferPool.h"
-#include "media/TextureTable.h"
+#include "media/DeviceResources.h"
 #include "platform/Clock.h"
 #include "scene/SceneApp.h"
 #include "tests/support/HeadlessDevice.h"
@@ -24,16 +23,14 @@ class SceneAppFrame : public ::testing::Test {
     app->device = device;
     app->enumeration.selectedFormat = headless->params().BackBufferFormat;
     app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
-    media::textureTable.SetTextureDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
-    media::bufferPool.SetBufferDevice(device, 0);
+    app->pools.AttachDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
     app->SetupDeviceState(device);
     ASSERT_EQ(app->LoadSceneData(device), 0);
   }
   void TearDown() override {
     if (!app) return;
     app->transition.Release();
-    media::textureTable.ReleaseTextures();
-    media::bufferPool.ReleaseBuffers();
+    app->pools.ReleaseAll();
     app.reset();
   }
   int LiveSmoke() const {

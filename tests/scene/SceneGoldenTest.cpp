@@ -10,9 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/ResourceBlob.h"
-#include "media/TextureTable.h"
 #include "platform/Clock.h"
 #include "scene/SceneApp.h"
 #include "tests/support/GoldenImage.h"
@@ -38,16 +37,14 @@ class SceneGolden : public ::testing::Test {
     app->enumeration.selectedFormat = headless->params().BackBufferFormat;
     app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
     // What the framework does when it makes the device.
-    media::textureTable.SetTextureDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
-    media::bufferPool.SetBufferDevice(device, 0);
+    app->pools.AttachDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
     app->SetupDeviceState(device);
     ASSERT_EQ(app->LoadSceneData(device), 0);
   }
   void TearDown() override {
     if (!app) return;
     app->transition.Release();
-    media::textureTable.ReleaseTextures();
-    media::bufferPool.ReleaseBuffers();
+    app->pools.ReleaseAll();
     app.reset();
   }
   // Runs frames of 100 ms without drawing them (cuts still draw their snapshots).

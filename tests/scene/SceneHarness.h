@@ -11,9 +11,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "media/ResourceBlob.h"
-#include "media/TextureTable.h"
 #include "platform/Clock.h"
 #include "scene/SceneApp.h"
 #include "tests/scene/CountingDevice.h"
@@ -48,8 +47,7 @@ struct SceneHarness {
     app->device = device.get();
     app->enumeration.selectedFormat = headless->params().BackBufferFormat;
     app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
-    media::textureTable.SetTextureDevice(headless->direct3D(), device.get(), headless->params().BackBufferFormat, 0);
-    media::bufferPool.SetBufferDevice(device.get(), 0);
+    app->pools.AttachDevice(headless->direct3D(), device.get(), headless->params().BackBufferFormat, 0);
     app->SetupDeviceState(device.get());
     app->LoadSceneData(device.get());
     for (int i = 0; i < 2; ++i) Update(16);
@@ -87,8 +85,7 @@ struct SceneHarness {
   void Release() {
     if (!app) return;
     app->transition.Release();
-    media::textureTable.ReleaseTextures();
-    media::bufferPool.ReleaseBuffers();
+    app->pools.ReleaseAll();
     app.reset();
   }
 };

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/BufferPool.h"
-#include "media/TextureTable.h"
+#include "media/DeviceResources.h"
 #include "scene/SkyBox.h"
 #include "tests/scene/CountingDevice.h"
 #include "tests/support/HeadlessDevice.h"
@@ -115,17 +114,16 @@ class SkyBoxDraw : public ::testing::Test {
     headless = testsupport::HeadlessDevice::Create({.width = 32, .height = 32});
     ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
     device = std::make_unique<testscene::CountingDevice>(headless->device());
-    media::textureTable.SetTextureDevice(headless->direct3D(), device.get(), headless->params().BackBufferFormat, 0);
-    media::bufferPool.SetBufferDevice(device.get(), 0);
-    sky.BuildSkyBox(device.get());
+    pools.AttachDevice(headless->direct3D(), device.get(), headless->params().BackBufferFormat, 0);
+    sky.BuildSkyBox(device.get(), pools);
     ASSERT_TRUE(sky.LoadSkyBox(SkyFile(1, kFaces)));
   }
   void TearDown() override {
-    media::textureTable.ReleaseTextures();
-    media::bufferPool.ReleaseBuffers();
+    pools.ReleaseAll();
   }
   std::unique_ptr<testsupport::HeadlessDevice> headless;
   std::unique_ptr<testscene::CountingDevice> device;
+  media::DeviceResources pools;
   scene::SkyBox sky;
 };
 
@@ -137,10 +135,10 @@ TEST_F(SkyBoxDraw, OnlyAnExistingSetIsDrawnAndTheViewComesBack) {
   device->SetTransform(gfx::TransformState::View, &view);
   for (int set : {-1, 1, 7}) {
     device->draws = 0;
-    sky.DrawSkyBox(device.get(), set);
+    sky.DrawSkyBox(device.get(), pools, set);
     EXPECT_EQ(device->draws, 0u) << "set " << set;
   }
-  sky.DrawSkyBox(device.get(), 0);
+  sky.DrawSkyBox(device.get(), pools, 0);
   EXPECT_EQ(device->draws, 6u);
   gfx::Matrix after;
   device->GetTransform(gfx::TransformState::View, &after);

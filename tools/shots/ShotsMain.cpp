@@ -30,8 +30,7 @@
 #include <vector>
 
 #include "gfx/PngWriter.h"
-#include "media/BufferPool.h"
-#include "media/TextureTable.h"
+#include "media/DeviceResources.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "scene/SceneApp.h"
@@ -110,16 +109,14 @@ class Stage {
     app->device = device;
     app->enumeration.selectedFormat = headless_->params().BackBufferFormat;
     app->enumeration.selectedDepthFormat = headless_->params().AutoDepthStencilFormat;
-    media::textureTable.SetTextureDevice(headless_->direct3D(), device, headless_->params().BackBufferFormat, 0);
-    media::bufferPool.SetBufferDevice(device, 0);
+    app->pools.AttachDevice(headless_->direct3D(), device, headless_->params().BackBufferFormat, 0);
     app->SetupDeviceState(device);
     return app->LoadSceneData(device) == 0;
   }
   ~Stage() {
     if (!app) return;
     app->transition.Release();
-    media::textureTable.ReleaseTextures();
-    media::bufferPool.ReleaseBuffers();
+    app->pools.ReleaseAll();
     app.reset();
   }
   void Step(uint32_t ms) {

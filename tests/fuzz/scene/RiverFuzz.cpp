@@ -6,13 +6,13 @@
 #include <span>
 #include <vector>
 
-#include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "scene/River.h"
 #include "tests/world/FakeAssets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every input starts from an empty pool, as the program does.
-  media::bufferPool.vertexBufferCount = 0;
+  auto pools = std::make_unique<media::DeviceResources>();
   auto river = std::make_unique<scene::River>();
   testing_world::FakeAssets assets;
   river->Load(nullptr, assets, std::span<const uint8_t>(data, size));
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size_t(crossSections) * 2 > mesh.size()) __builtin_trap();
   }
   // Without a device the pool hands out no buffers: the updates build nothing and draw nothing.
-  river->Update();
-  river->Update();
+  river->Update(*pools);
+  river->Update(*pools);
   return 0;
 }

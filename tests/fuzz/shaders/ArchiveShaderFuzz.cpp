@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "gfx/ShaderAssembler.h"
-#include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "scene/ArchiveShader.h"
 #include "scene/GrassField.h"
 #include "scene/River.h"
@@ -25,6 +25,7 @@ constexpr int kShadersPerDevice = 60;
 
 struct Rig {
   std::unique_ptr<testsupport::HeadlessDevice> headless;
+  media::DeviceResources pools;
   int strip = -1;
   int made = 0;
 };
@@ -34,22 +35,22 @@ void Renew(Rig& rig) {
   // every device would make the driver set itself up again each time.
   static const bool loaded = testsupport::InitTestVideo(nullptr) && SDL_GL_LoadLibrary(nullptr) == 0;
   if (!loaded) __builtin_trap();
-  media::bufferPool.ReleaseBuffers();
-  media::bufferPool.vertexBufferCount = 0;
-  media::bufferPool.SetBufferDevice(nullptr, 0);
+  rig.pools.buffers.ReleaseBuffers();
+  rig.pools.buffers.vertexBufferCount = 0;
+  rig.pools.buffers.SetBufferDevice(nullptr, 0);
   rig.headless.reset();
   rig.headless = testsupport::HeadlessDevice::Create({.width = 16, .height = 16});
   if (!rig.headless) __builtin_trap();
   gfx::Device* device = rig.headless->device();
-  media::bufferPool.SetBufferDevice(device, 0);
+  rig.pools.buffers.SetBufferDevice(device, 0);
   // Four vertices of a river strip; the grass declaration reads its first five floats.
   const scene::RiverVertex quad[4] = {{-1, -1, 0.5f, 0, 0, 0, 0xFFFFFFFFu, 0, 0},
                                       {-1, 1, 0.5f, 0, 0, 0, 0xFF00FF00u, 0, 1},
                                       {1, -1, 0.5f, 0, 0, 0, 0x80FF0000u, 1, 0},
                                       {1, 1, 0.5f, 0, 0, 0, 0x000000FFu, 1, 1}};
   rig.strip = -1;
-  media::bufferPool.CreatePoolVertexBuffer(rig.strip, media::kFvfLit, 4);
-  media::bufferPool.CopyVertices(rig.strip, quad, sizeof quad);
+  rig.pools.buffers.CreatePoolVertexBuffer(rig.strip, media::kFvfLit, 4);
+  rig.pools.buffers.CopyVertices(rig.strip, quad, sizeof quad);
   rig.made = 0;
 }
 
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const scene::ShaderConstant& c : scene::kRiverConstants) device->SetVertexShaderConstant(c.reg, c.value.data(), 1);
   for (const scene::ShaderConstant& c : scene::kGrassConstants) device->SetVertexShaderConstant(c.reg, c.value.data(), 1);
   device->BeginScene();
-  media::bufferPool.UseVertexBuffer(rig.strip);
+  rig.pools.buffers.UseVertexBuffer(rig.strip);
   device->SetVertexShader(shader);
   if (gfx::Failed(device->DrawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2))) __builtin_trap();
   device->EndScene();

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "media/BufferPool.h"
+#include "media/DeviceResources.h"
 #include "world/ObjectMap.h"
 
 namespace {
@@ -59,8 +59,7 @@ std::vector<std::span<const uint8_t>> Split(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto tracks = std::make_unique<world::TrackSet>();
-  media::bufferPool.vertexBufferCount = 0;
-  media::bufferPool.indexBufferCount = 0;
+  auto pools = std::make_unique<media::DeviceResources>();
   const std::vector<std::span<const uint8_t>> parts = Split(data, size);
   PartAssets assets(parts);
   world::ObjectMap map;
@@ -73,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const world::PlacedObject& o : map.objects) {
     if (o.model < 0 || size_t(o.model) >= map.models.size()) __builtin_trap();
   }
-  map.CreateBuffers();
+  map.CreateBuffers(*pools);
   world::Matrix view;
   for (float dt : {0.0f, 1.6f, 4.66f, 33.33f, 1e6f}) {
     map.UpdateObjects(dt);
