@@ -462,7 +462,7 @@ void SceneApp::DrawWorld(gfx::Device* d) {
   // cost nothing under the ground. Without a depth surface they go first.
   gfx::Surface* depth = nullptr;
   d->GetDepthStencilSurface(&depth);
-  const bool skyLast = depth != nullptr;
+  const bool skyLast = depth != nullptr && skyAfterTerrain;
   gfx::SafeRelease(depth);
   if (skyLast) {
     skyStates.Capture(d);

@@ -114,6 +114,8 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   // The states the sky is drawn under and those the terrain leaves, kept while the sky is drawn
   // after the terrain (members: the frame allocates nothing).
   DeviceStates skyStates, terrainStates;
+  // False draws the sky and the sun first, over the whole frame: what the frame must look like.
+  bool skyAfterTerrain = true;
   // The world archive, mapped once by LoadSceneData.
   media::ResourceBlob worldArchive;
   // Hears the end of every pass (measurements only; null in a normal run).

@@ -1,6 +1,7 @@
-// What the frustum keeps off the rasteriser: the terrain's blocks of cells, the shadow pass's blocks
-// and the grass's clumps out of view. A frame drawn with that culling must be the very frame drawn
-// without it, byte for byte, while the draws ask for fewer triangles. Needs the world archive.
+// What the frame keeps off the rasteriser: the terrain's blocks of cells, the shadow pass's blocks
+// and the grass's clumps out of view, and the sky under the ground (drawn after the terrain, only
+// where the depth buffer is still clear). A frame drawn so must be the very frame drawn without it,
+// byte for byte, while the culled draws ask for fewer triangles. Needs the world archive.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,15 +17,16 @@ struct Drawn {
   uint64_t primitives = 0;
 };
 
-Drawn Draw(testscene::SceneHarness& h, bool cull) {
+Drawn Draw(testscene::SceneHarness& h, bool cull, bool skyLast) {
   scene::SceneApp& app = *h.app;
   app.terrain.cullChunks = app.patchGrid.cullChunks = app.grass.cullRuns = cull;
+  app.skyAfterTerrain = skyLast;
   const uint64_t before = h.device->primitives;
   app.RenderFrame(h.device.get());
   return {testsupport::ReadBack(h.device.get()), h.device->primitives - before};
 }
 
-TEST(SceneCulling, CulledFramesAreTheWholeFramesWithFewerTriangles) {
+TEST(SceneCulling, CulledFramesAndTheSkyLastAreTheWholeFrames) {
   media::ResourceBlob blob;
   media::LoadResourceBlob(&blob, 453);
   if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
@@ -37,12 +39,14 @@ TEST(SceneCulling, CulledFramesAreTheWholeFramesWithFewerTriangles) {
     for (int i = 0; i < c.frames; ++i) h.Update(100);
     if (c.sun) h.LookIntoTheSun();
     const std::string name = c.sun ? "into the sun" : "after " + std::to_string(c.frames) + " frames";
-    const Drawn whole = Draw(h, false);
-    const Drawn culled = Draw(h, true);
+    const Drawn whole = Draw(h, false, false);
+    const Drawn culled = Draw(h, true, false);
+    const Drawn skyLast = Draw(h, false, true);
     ASSERT_FALSE(whole.image.rgba.empty()) << name;
     EXPECT_EQ(culled.image.width, whole.image.width) << name;
     EXPECT_TRUE(culled.image.rgba == whole.image.rgba) << name << ": culling changed the picture";
     EXPECT_LT(culled.primitives, whole.primitives) << name;
+    EXPECT_TRUE(skyLast.image.rgba == whole.image.rgba) << name << ": the sky after the terrain changed the picture";
   }
   h.Release();
 }
