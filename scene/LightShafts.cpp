@@ -1,7 +1,8 @@
 // The light shafts: the sun glow with every object painted black over it, drawn into a small
 // target, then added over the frame seven times, each a little larger about the sun's point on the
-// screen, so the bright parts smear outward from the sun into rays that the trees cut. Everything is drawn only where the sprite can
-// make the mask bright, and the seven passes are summed at the mask's size before they reach the frame.
+// screen, so the bright parts smear outward from the sun into rays that the trees cut. Everything
+// is drawn only where the sprite can make the mask bright, and the seven passes are summed at the
+// mask's size before they reach the frame.
 #include <algorithm>
 
 #include "gfx/Device.h"
@@ -37,7 +38,9 @@ Span BrightSpan(float centre, float halfSize) {
 // Pass i shows the mask enlarged by 1 + 2m about the sun's point c: mask coordinate t lands at
 // c + (1 + 2m)(t - c). Enlarged about any other point, the copies of a gap between two trunks would
 // slide sideways past each other instead of drawing out along the line from the sun.
-Span OnScreen(Span mask, float c, float m) { return {c + (1 + 2 * m) * (mask.lo - c), c + (1 + 2 * m) * (mask.hi - c)}; }
+Span OnScreen(Span mask, float c, float m) {
+  return {c + (1 + 2 * m) * (mask.lo - c), c + (1 + 2 * m) * (mask.hi - c)};
+}
 
 // What all the passes together cover: the first and the last bound it (the sun's point may lie off
 // the viewport, outside the span).
