@@ -14,8 +14,8 @@ constexpr int kBackground = 499;
 // The corner pieces, each 256 x 128 pixels whatever the viewport's size.
 constexpr float kCornerWidth = 256, kCornerHeight = 128;
 
-gfx::Texture* LoadingTexture(gfx::Device* d, int id) {
-  const std::span<const uint8_t> bytes = platform::FindResource("CustomData", id);
+gfx::Texture* LoadingTexture(gfx::Device* d, const platform::ResourceSet& resources, int id) {
+  const std::span<const uint8_t> bytes = resources.Find("CustomData", id);
   gfx::Texture* texture = nullptr;
   if (gfx::Succeeded(gfx::CreateTextureFromFileInMemoryEx(
           d, bytes.data(), uint32_t(bytes.size()), 0, 0, 0, 0, gfx::Format::Unknown, gfx::Pool::Managed,
@@ -47,7 +47,7 @@ gfx::HResult ScreenSaverApp::ShowLoadingScreen(gfx::Device* d) {
   // Drawn in this order: the background, then the corners bottom-right, bottom-left, top-left, top-right.
   constexpr int kImages[5] = {kBackground, 493, 494, 495, 497};
   gfx::Texture* textures[5] = {};
-  for (int i = 0; i < 5; ++i) textures[i] = LoadingTexture(d, kImages[i]);
+  for (int i = 0; i < 5; ++i) textures[i] = LoadingTexture(d, *resources, kImages[i]);
   log.Write("Load Loading Texture complete.");
 
   // The corner pieces' alpha is the texture's: the scene's state takes stage 0's alpha from the

@@ -32,7 +32,7 @@ constexpr float kShadowScale = 1.07f;
 
 void ScreenSaverApp::LoadDigitGlyphs(gfx::Device*) {
   media::ResourceBlob blob;
-  media::LoadResourceBlob(&blob, kDigitsArchive);
+  media::LoadResourceBlob(*resources, &blob, kDigitsArchive);
   for (size_t i = 0; i < digitGlyphs.size(); ++i) {
     char path[64];
     std::strcpy(path, kDigitsFolder);

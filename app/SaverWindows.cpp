@@ -263,7 +263,7 @@ intptr_t ScreenSaverApp::HandleMessage(platform::WindowHandle window, uint32_t m
   namespace wm = platform::wm;
   switch (message) {
     case wm::Create:
-      if (runMode == RunMode::Preview) platform::DecodeBitmap(platform::FindResource("BITMAP", kBitmapPreview), &previewBitmap);
+      if (runMode == RunMode::Preview) platform::DecodeBitmap(resources->Find("BITMAP", kBitmapPreview), &previewBitmap);
       break;
     case wm::Destroy:
     case wm::Close:

@@ -90,7 +90,7 @@ RunMode ScreenSaverApp::ParseRunMode(const char* line, uintptr_t* window) {
 }
 
 void ScreenSaverApp::Create(void* moduleInstance) {
-  settings::LocalizationTable::Load();
+  settings::LocalizationTable::Load(*resources);
   SetDefaults();
   instance = moduleInstance;
   runMode = ParseCommandLine(commandLine.c_str());

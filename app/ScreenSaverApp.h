@@ -29,6 +29,7 @@
 #include "platform/Displays.h"
 #include "platform/MessageBox.h"
 #include "platform/OpenUrl.h"
+#include "platform/Resources.h"
 #include "platform/Window.h"
 #include "settings/AboutDialog.h"
 #include "settings/DialogControls.h"
@@ -193,6 +194,9 @@ class ScreenSaverApp {
   // --- What the platform gives (set before Create) ----------------------------------------------
   platform::WindowSystem* windows = nullptr;
   platform::Clock* clock = &platform::DefaultClock();
+  // The bytes the program carries: the loading screen's and the preview's pictures, the digits, the
+  // world archive, the sounds, the interface's texts.
+  const platform::ResourceSet* resources = &platform::NoResources();
   // Every box of the framework, its log, its device list and its texture table goes here.
   platform::MessageBoxSink* boxes;
   platform::DisplaySource* displays = nullptr;

@@ -93,15 +93,19 @@ int main(int argc, char** argv) {
   }
   if (!start.error.empty()) Fail(2, start.error);
 
-  platform::SetResourceSet(&platform::BuiltInResources());
+  const platform::ResourceSet* resources = &platform::BuiltInResources();
   glenmoor::MediaFile media(platform::BuiltInResources());
   if (!options.mediaFile.empty()) {
     std::string why;
     if (!media.Load(options.mediaFile, &why)) Fail(2, options.mediaFile + ": " + why);
-    platform::SetResourceSet(&media);
+    resources = &media;
   }
+  // The default settings (read by the application object's constructor), the dialogs' pictures and the
+  // audio library are found through the platform layer.
+  platform::SetResourceSet(resources);
 
   app::ScreenSaverApp& saver = scene::Application();
+  saver.resources = resources;
   const bool bench = options.benchSeconds > 0;
   const bool headless = start.headless;
   const uint64_t livePreviewWindow = start.mode == app::RunMode::Preview && options.livePreview ? start.previewWindow : 0;

@@ -6,9 +6,9 @@
 
 namespace media {
 
-void LoadResourceBlob(ResourceBlob* blob, int resourceId) {
+void LoadResourceBlob(const platform::ResourceSet& resources, ResourceBlob* blob, int resourceId) {
   *blob = ResourceBlob{};
-  const std::span<const uint8_t> bytes = platform::FindResource("MediaData", resourceId);
+  const std::span<const uint8_t> bytes = resources.Find("MediaData", resourceId);
   // Sizes are 32-bit throughout the archive format; a larger resource cannot be an archive of ours.
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return;
   blob->data = bytes.data();

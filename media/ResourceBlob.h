@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/Resources.h"
+
 namespace media {
 
 struct ResourceBlob {
@@ -15,7 +17,7 @@ struct ResourceBlob {
   uint32_t offset = 0;  // where the last archive walk stopped; every lookup starts again at 0
 };
 
-// Fills blob with the "MediaData" resource of that id, or leaves it empty when there is none.
-void LoadResourceBlob(ResourceBlob* blob, int resourceId);
+// Fills blob with the "MediaData" resource of that id in resources, or leaves it empty when there is none.
+void LoadResourceBlob(const platform::ResourceSet& resources, ResourceBlob* blob, int resourceId);
 
 }  // namespace media

@@ -20,6 +20,11 @@ std::span<const uint8_t> EmbeddedResourceSet::Find(std::string_view type, int id
   return {};
 }
 
+const ResourceSet& NoResources() {
+  static const EmbeddedResourceSet none{std::span<const EmbeddedResource>{}};
+  return none;
+}
+
 void SetResourceSet(const ResourceSet* set) { handed = set; }
 
 std::span<const uint8_t> FindResource(std::string_view type, int id) {

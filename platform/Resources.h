@@ -2,11 +2,12 @@
 //
 // The build embeds every file the script lists; BuiltInResources() is the table of those bytes, alive for
 // the whole process. This library never names that table: the program's entry point (and each test,
-// tool and benchmark that stands in for it) hands it in with SetResourceSet before anything looks a
-// resource up, so the platform layer links without the generated library. Tests hand in a set of their
-// own, so a missing or damaged resource can be tried without rebuilding the program. A lookup never
-// copies and never fails loudly: an absent resource is an empty span, and so is every lookup before a
-// set has been handed in.
+// tool and benchmark that stands in for it) hands it to what reads resources (the application object,
+// the world archive's blob, the interface's texts) and, for the default settings, the dialogs' pictures
+// and the audio library's loader, to this layer with SetResourceSet before they look a resource up, so
+// the platform layer links without the generated library. Tests hand in a set of their own, so a missing or damaged
+// resource can be tried without rebuilding the program. A lookup never copies and never fails loudly:
+// an absent resource is an empty span, and so is every lookup before a set has been handed in.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +43,10 @@ class EmbeddedResourceSet final : public ResourceSet {
 // points link: nothing in a library below them calls it.
 const ResourceSet& BuiltInResources();
 
-// The set lookups go to from now on (nullptr: none). It must outlive the lookups.
+// A set that holds nothing: what reads resources before it has been handed a set of its own.
+const ResourceSet& NoResources();
+
+// The set FindResource looks in from now on (nullptr: none). It must outlive the lookups.
 void SetResourceSet(const ResourceSet* set);
 std::span<const uint8_t> FindResource(std::string_view type, int id);
 

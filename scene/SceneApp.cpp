@@ -233,7 +233,7 @@ gfx::HResult SceneApp::LoadSceneData(gfx::Device* d) {
   random.Seed(clock->SeedTime());
   timers.Reset();
 
-  media::LoadResourceBlob(&worldArchive, kWorldArchive);
+  media::LoadResourceBlob(*resources, &worldArchive, kWorldArchive);
   // Input is answered between assets; once the saver is to end, the rest of them count as missing.
   ArchiveAssets assets(&worldArchive, pools.textures, this);
   std::vector<uint8_t> file;
@@ -333,17 +333,17 @@ void SceneApp::InitSound() {
     sound.SetSampleVolume(100);
   }
   if (settings.Music != 0) {
-    const std::span<const uint8_t> music = platform::FindResource("SOUND", kMusicResource);
+    const std::span<const uint8_t> music = resources->Find("SOUND", kMusicResource);
     if (!music.empty()) musicStream = sound.LoadStreamFromMemory(music.data(), uint32_t(music.size()), 0);
     sound.PlayStream(musicStream, true);
   }
   if (settings.SFX != 0) {
     for (size_t i = 0; i < kEffectSounds.size(); ++i) {
-      const std::span<const uint8_t> bytes = platform::FindResource("WAVE", kEffectSounds[i]);
+      const std::span<const uint8_t> bytes = resources->Find("WAVE", kEffectSounds[i]);
       if (!bytes.empty()) ambientSounds[i] = sound.LoadSampleFromMemory(bytes.data(), uint32_t(bytes.size()), 0);
     }
     for (size_t i = 0; i < kLoopSounds.size(); ++i) {
-      const std::span<const uint8_t> bytes = platform::FindResource(kLoopSounds[i].type, kLoopSounds[i].id);
+      const std::span<const uint8_t> bytes = resources->Find(kLoopSounds[i].type, kLoopSounds[i].id);
       if (bytes.empty()) continue;
       loopSounds[i] = sound.LoadSampleFromMemory(bytes.data(), uint32_t(bytes.size()), 0);
       sound.PlaySample(loopSounds[i], true);

@@ -65,9 +65,9 @@ std::array<std::string, 7> SplitAboutText(std::string_view text) {
   return lines;
 }
 
-void LocalizationTable::Load() {
+void LocalizationTable::Load(const platform::ResourceSet& resources) {
   LocalizationTable& table = ProcessTable();
-  table.Parse(platform::FindResource("CustomData", 489));
+  table.Parse(resources.Find("CustomData", 489));
   ConfigurationTitle = table.Lookup("screensaver_configuration");
   AboutLines = SplitAboutText(table.Lookup("about_window_text"));
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Resources.h"
+
 namespace settings {
 
 extern std::string ConfigurationTitle;
@@ -23,8 +25,9 @@ class LocalizationTable {
  public:
   static constexpr size_t kCapacity = 200;
 
-  // Reads resource "CustomData" 489 into the process's table and fills the two globals above.
-  static void Load();
+  // Reads resource "CustomData" 489 of resources into the process's table and fills the two globals
+  // above.
+  static void Load(const platform::ResourceSet& resources);
   // The text of a key (any letter case), from the process's table.
   static std::string Text(std::string_view key);
 

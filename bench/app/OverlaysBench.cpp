@@ -40,6 +40,7 @@ void BM_DrawOverlays(benchmark::State& state) {
   auto finish = [device] { static_cast<gfx::GlDevice*>(device)->core.gl.Finish(); };
   platform::SteppedClock clock(0, {13, 5, 9});
   auto app = std::make_unique<scene::SceneApp>();
+  app->resources = &platform::BuiltInResources();
   app->SetDefaults();
   app->clock = &clock;
   app->device = device;

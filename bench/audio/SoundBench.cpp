@@ -63,6 +63,7 @@ void PrintStartup() {
   for (int run = 0; run < 5; ++run) {
     for (int on : {1, 0}) {
       scene::SceneApp app;
+      app.resources = &platform::BuiltInResources();
       app.settings.Music = app.settings.SFX = on;
       const auto start = Clock::now();
       app.InitSound();

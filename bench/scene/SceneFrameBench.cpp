@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   const auto processStart = Clock::now();
   platform::SetResourceSet(&platform::BuiltInResources());
   media::ResourceBlob blob;
-  media::LoadResourceBlob(&blob, 453);
+  media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
   if (blob.size == 0) {
     std::fprintf(stderr, "scene_bench: no world archive in this build\n");
     return 1;
@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   b.device = std::make_unique<testscene::CountingDevice>(b.headless->device());
   b.clock.SetSeed(1);
   b.app = std::make_unique<scene::SceneApp>();
+  b.app->resources = &platform::BuiltInResources();
   b.app->clock = &b.clock;
   b.app->device = b.device.get();
   b.app->enumeration.selectedFormat = b.headless->params().BackBufferFormat;

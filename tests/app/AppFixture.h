@@ -14,6 +14,7 @@
 #include "app/ScreenSaverApp.h"
 #include "gfx/Direct3D.h"
 #include "platform/MessageBox.h"
+#include "platform/Resources.h"
 
 namespace apptest {
 
@@ -28,7 +29,10 @@ class RecordingBoxes final : public platform::MessageBoxSink {
 
 class RecordingApp : public app::ScreenSaverApp {
  public:
-  using ScreenSaverApp::ScreenSaverApp;
+  // With the program's own resources, as main hands them in.
+  explicit RecordingApp(platform::MessageBoxSink& boxes = platform::SystemMessageBoxes()) : ScreenSaverApp(boxes) {
+    resources = &platform::BuiltInResources();
+  }
   void SetDefaults() override { calls.push_back("SetDefaults"); logEnabled = wantLog; }
   void ReadExtraSettings() override { calls.push_back("ReadExtraSettings"); }
   void InitSound() override { calls.push_back("InitSound"); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "settings/LocalizationTable.h"
 #include "settings/MemoryDialogs.h"
 #include "settings/RegistrySettings.h"
@@ -47,7 +48,7 @@ class GrassApp : public apptest::RecordingApp {
 class ConfigDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings::LocalizationTable::Load();
+    settings::LocalizationTable::Load(platform::BuiltInResources());
     openedUrls.clear();
     app_.registryPath = folder_.path + "/registry.reg";
     app_.dialogs = &dialogs_;
@@ -375,7 +376,7 @@ TEST_F(ConfigDialog, AboutBoxIsOwnedByTheDialogAndTheWebButtonOpensTheAddress) {
 }
 
 TEST(AboutDialogProc, OkEndsWithOneAndOtherCommandsAreNotHandled) {
-  settings::LocalizationTable::Load();
+  settings::LocalizationTable::Load(platform::BuiltInResources());
   MemoryDialog about(settings::AboutTemplate(), &settings::AboutDialogProc);
   EXPECT_EQ(about.Send(settings::wm::InitDialog, 0, 0), 1);  // the dialog manager gives the focus
   EXPECT_EQ(about.Send(settings::wm::Command, 1125, 0), 0);

@@ -191,17 +191,15 @@ class TestResources : public platform::ResourceSet {
 TEST(LoadResourceBlob, FindsMediaDataOrStaysEmpty) {
   TestResources resources;
   resources.bytes = Pack({{"Digits\\0.jpg", Bytes("zero")}}, 0);
-  platform::SetResourceSet(&resources);
   media::ResourceBlob blob{reinterpret_cast<const uint8_t*>(1), 9, 9};
-  media::LoadResourceBlob(&blob, 453);
+  media::LoadResourceBlob(resources, &blob, 453);
   EXPECT_EQ(blob.data, nullptr);
   EXPECT_EQ(blob.size, 0u);
   EXPECT_EQ(blob.offset, 0u);
   EXPECT_TRUE(Extract(&blob, "Digits/0.jpg").nullOnFailure);
-  media::LoadResourceBlob(&blob, 452);
+  media::LoadResourceBlob(resources, &blob, 452);
   EXPECT_EQ(blob.size, resources.bytes.size());
   EXPECT_EQ(Extract(&blob, "Digits/0.jpg").result, 1);
-  platform::SetResourceSet(&platform::BuiltInResources());
 }
 
 // Real archives made by other archivers; each entry's stored CRC is the oracle.

@@ -7,13 +7,14 @@
 
 #include "media/ResourceBlob.h"
 #include "media/TextureTable.h"
+#include "platform/Resources.h"
 #include "scene/ArchiveAssets.h"
 
 namespace {
 
 TEST(ArchiveAssets, FullTextureTableIsNotLookedUpInTheArchive) {
   media::ResourceBlob blob;
-  media::LoadResourceBlob(&blob, 453);
+  media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
   ASSERT_GT(blob.size, 0u) << "no world archive in this build";
   auto textures = std::make_unique<media::TextureTable>();
   scene::ArchiveAssets assets(&blob, *textures);

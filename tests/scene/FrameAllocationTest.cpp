@@ -8,13 +8,14 @@
 
 #include "media/ResourceBlob.h"
 #include "platform/HeapCounter.h"
+#include "platform/Resources.h"
 #include "tests/scene/SceneHarness.h"
 
 namespace {
 
 TEST(FrameAllocation, EveryShotAndEveryCutRunWithoutTheHeap) {
   media::ResourceBlob blob;
-  media::LoadResourceBlob(&blob, 453);
+  media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
   if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
   testscene::SceneHarness h;
   ASSERT_TRUE(h.Load("FrameAllocation", 64, 36, 11));

@@ -11,6 +11,7 @@
 #include "gfx/ShaderInterpreter.h"
 #include "media/ResourceBlob.h"
 #include "media/TextureTable.h"
+#include "platform/Resources.h"
 #include "scene/ArchiveAssets.h"
 #include "scene/GrassField.h"
 #include "scene/SceneRandom.h"
@@ -80,7 +81,7 @@ TEST(GrassBlade, TwoCrossedQuadsAtFourTimesTheWorldSize) {
 class ShippedGrass : public ::testing::Test {
  protected:
   void SetUp() override {
-    media::LoadResourceBlob(&blob, 453);
+    media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
     if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
     scene::ArchiveAssets assets(&blob, textures);
     std::vector<uint8_t> file;

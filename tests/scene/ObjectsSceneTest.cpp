@@ -14,6 +14,7 @@
 #include "media/DeviceResources.h"
 #include "media/ResourceBlob.h"
 #include "platform/Clock.h"
+#include "platform/Resources.h"
 #include "scene/SceneApp.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/HeadlessDevice.h"
@@ -31,13 +32,14 @@ class ObjectsScene : public ::testing::Test {
  protected:
   void SetUp() override {
     media::ResourceBlob blob;
-    media::LoadResourceBlob(&blob, 453);
+    media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
     if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
     headless = testsupport::HeadlessDevice::Create({.width = 320, .height = 180});
     ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
     device = headless->device();
     clock.SetSeed(1);
     app = std::make_unique<scene::SceneApp>();
+    app->resources = &platform::BuiltInResources();
     app->clock = &clock;
     app->device = device;
     app->enumeration.selectedFormat = headless->params().BackBufferFormat;

@@ -34,6 +34,7 @@ class Overlays : public ::testing::Test {
     counting = std::make_unique<testscene::CountingDevice>(headless->device());
     device = counting.get();
     app = std::make_unique<scene::SceneApp>();
+    app->resources = &platform::BuiltInResources();
     app->SetDefaults();
     app->clock = &clock;
     app->device = device;
@@ -42,7 +43,6 @@ class Overlays : public ::testing::Test {
     app->SetupDeviceState(device);
   }
   void TearDown() override {
-    platform::SetResourceSet(&platform::BuiltInResources());
     if (!app) return;
     app->pools.ReleaseAll();
     app.reset();
@@ -92,7 +92,7 @@ class OtherBackground final : public platform::ResourceSet {
 TEST_F(Overlays, ABackgroundThatIsNoImageLeavesItsQuadUntextured) {
   ASSERT_NO_FATAL_FAILURE(Make(kLoadingWidth, kLoadingHeight));
   OtherBackground resources(std::vector<uint8_t>(64, 0x5A));
-  platform::SetResourceSet(&resources);
+  app->resources = &resources;
   app->ShowLoadingScreen(device);
   const testsupport::Image shown = testsupport::ReadPresented(device);
   ASSERT_FALSE(shown.rgba.empty());
@@ -174,7 +174,7 @@ class WithoutDigits final : public platform::ResourceSet {
 
 TEST_F(Overlays, AMissingGlyphIsAQuadInTheOverlayColour) {
   WithoutDigits resources;
-  platform::SetResourceSet(&resources);
+  app->resources = &resources;
   app->ShowLoadingScreen(device);
   app->LoadDigitGlyphs(device);
   for (const media::TextureRecord& g : app->digitGlyphs) EXPECT_EQ(g.index, -1);

@@ -11,6 +11,7 @@
 #include "gfx/ShaderInterpreter.h"
 #include "media/ResourceBlob.h"
 #include "media/TextureTable.h"
+#include "platform/Resources.h"
 #include "scene/ArchiveAssets.h"
 #include "scene/River.h"
 #include "tests/world/FakeAssets.h"
@@ -196,7 +197,7 @@ TEST(RiverLoad, DamagedFilesKeepOnlyWholePaths) {
 class ShippedRiver : public ::testing::Test {
  protected:
   void SetUp() override {
-    media::LoadResourceBlob(&blob, 453);
+    media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
     if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
   }
   media::ResourceBlob blob;

@@ -6,6 +6,7 @@
 
 #include "media/DeviceResources.h"
 #include "platform/Clock.h"
+#include "platform/Resources.h"
 #include "scene/SceneApp.h"
 #include "tests/support/HeadlessDevice.h"
 
@@ -19,6 +20,7 @@ class SceneAppFrame : public ::testing::Test {
     device = headless->device();
     clock.SetSeed(5);
     app = std::make_unique<scene::SceneApp>();
+    app->resources = &platform::BuiltInResources();
     app->clock = &clock;
     app->device = device;
     app->enumeration.selectedFormat = headless->params().BackBufferFormat;

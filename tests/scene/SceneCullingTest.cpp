@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/ResourceBlob.h"
+#include "platform/Resources.h"
 #include "tests/scene/SceneHarness.h"
 #include "tests/support/GoldenImage.h"
 
@@ -28,7 +29,7 @@ Drawn Draw(testscene::SceneHarness& h, bool cull, bool skyLast) {
 
 TEST(SceneCulling, CulledFramesAndTheSkyLastAreTheWholeFrames) {
   media::ResourceBlob blob;
-  media::LoadResourceBlob(&blob, 453);
+  media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
   if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
   testscene::SceneHarness h;
   ASSERT_TRUE(h.Load("SceneCulling", 320, 180, 3));

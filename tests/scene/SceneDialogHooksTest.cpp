@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/Resources.h"
 #include "scene/SceneApp.h"
 #include "settings/MemoryDialogs.h"
 #include "settings/RegistrySettings.h"
@@ -24,6 +25,7 @@ TEST(SceneDialogHooks, GrassFollowsItsCommandAndRestoreDefaultsAndOkStoresIt) {
   apptest::RecordingBoxes boxes;
   apptest::TempFolder folder;
   auto app = std::make_unique<scene::SceneApp>(boxes);
+  app->resources = &platform::BuiltInResources();
   app->registryPath = folder.path + "/registry.reg";
   app->enumeration.factory = apptest::Scripted({gfx::TypicalAdapter({apptest::Mode(800, 600)}, apptest::Mode(800, 600))});
   ASSERT_EQ(app->enumeration.Initialize(), 0);

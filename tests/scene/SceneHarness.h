@@ -14,6 +14,7 @@
 #include "media/DeviceResources.h"
 #include "media/ResourceBlob.h"
 #include "platform/Clock.h"
+#include "platform/Resources.h"
 #include "scene/SceneApp.h"
 #include "tests/scene/CountingDevice.h"
 #include "tests/support/HeadlessDevice.h"
@@ -30,7 +31,7 @@ struct SceneHarness {
   // False (with the reason on stderr) when there is no world or no device.
   bool Load(const char* program, uint32_t width, uint32_t height, uint32_t seed = 1) {
     media::ResourceBlob blob;
-    media::LoadResourceBlob(&blob, 453);
+    media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
     if (blob.size == 0) {
       std::fprintf(stderr, "%s: no world archive in this build\n", program);
       return false;
@@ -43,6 +44,7 @@ struct SceneHarness {
     device = std::make_unique<testscene::CountingDevice>(headless->device());
     clock.SetSeed(seed);
     app = std::make_unique<scene::SceneApp>();
+    app->resources = &platform::BuiltInResources();
     app->clock = &clock;
     app->device = device.get();
     app->enumeration.selectedFormat = headless->params().BackBufferFormat;

@@ -35,6 +35,7 @@ class SceneSound : public ::testing::Test {
  protected:
   void SetUp() override {
     app = std::make_unique<scene::SceneApp>();
+    app->resources = &platform::BuiltInResources();
     app->sound.report = [this](std::string_view line) { reports.emplace_back(line); };
   }
   void TearDown() override { app->StopSound(); }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/Resources.h"
+
 namespace {
 
 settings::LocalizationTable Table(const std::string& text) {
@@ -83,7 +85,7 @@ TEST(LocalizationTable, ALongLineIsKeptWhole) {
 }
 
 TEST(LocalizationTable, TheProgramsTextsAreFound) {
-  settings::LocalizationTable::Load();
+  settings::LocalizationTable::Load(platform::BuiltInResources());
   EXPECT_FALSE(settings::ConfigurationTitle.empty());
   EXPECT_FALSE(settings::LocalizationTable::Text("OK").empty());
   EXPECT_FALSE(settings::AboutLines[0].empty());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/MediaArchive.h"
+#include "platform/Resources.h"
 #include "tests/world/FakeAssets.h"
 #include "world/Model.h"
 #include "world/ObjectMap.h"
@@ -18,7 +19,7 @@ namespace {
 class ShippedWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    media::LoadResourceBlob(&blob, 453);
+    media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
     if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
   }
   std::vector<uint8_t> Extract(const char* path) {

@@ -6,6 +6,7 @@
 
 #include "gfx/ImageDecode.h"
 #include "media/MediaArchive.h"
+#include "platform/Resources.h"
 #include "tests/worldgen/WorldFixture.h"
 #include "tools/worldgen/World.h"
 #ifdef GLENMOOR_WORLD_ARCHIVE
@@ -34,7 +35,7 @@ TEST(WorldGenerator, TwoRunsMakeTheSameBytes) {
 
 TEST(WorldArchive, EmbedsEveryFileOfTheWorldFolder) {
   media::ResourceBlob blob;
-  media::LoadResourceBlob(&blob, 453);
+  media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
   ASSERT_GT(blob.size, 0u) << "no world archive embedded";
   int files = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(GLENMOOR_WORLD_DIR)) {

@@ -96,7 +96,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 // The scene loaded on a headless device, as the framework would set it up.
 class Stage {
  public:
-  bool Open(const Options& o) {
+  bool Open(const Options& o, const platform::ResourceSet& resources) {
     headless_ = testsupport::HeadlessDevice::Create({.width = o.width, .height = o.height});
     if (!headless_) {
       std::fprintf(stderr, "glenmoor-shots: %s\n", testsupport::HeadlessDevice::LastError().c_str());
@@ -105,6 +105,7 @@ class Stage {
     device = headless_->device();
     clock_.SetSeed(uint32_t(o.seed));
     app = std::make_unique<scene::SceneApp>();
+    app->resources = &resources;
     app->clock = &clock_;
     app->device = device;
     app->enumeration.selectedFormat = headless_->params().BackBufferFormat;
@@ -278,7 +279,7 @@ int main(int argc, char** argv) {
                stderr);
     return 2;
   }
-  platform::SetResourceSet(&platform::BuiltInResources());
+  const platform::ResourceSet* resources = &platform::BuiltInResources();
   std::unique_ptr<WorldFromFile> world;
   if (!o.world.empty()) {
     std::ifstream in(o.world, std::ios::binary);
@@ -288,12 +289,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     world = std::make_unique<WorldFromFile>(std::move(bytes));
-    platform::SetResourceSet(world.get());
+    resources = world.get();
   }
+  platform::SetResourceSet(resources);
   int result = 1;
   {
     Stage stage;
-    if (stage.Open(o)) {
+    if (stage.Open(o, *resources)) {
       result = o.mode == "sheet" ? Sheet(stage, o)
                : o.mode == "run"  ? Run(stage, o)
                : o.mode == "view" ? View(stage, o)

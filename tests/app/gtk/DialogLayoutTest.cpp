@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ScreenSaverApp.h"
+#include "platform/Resources.h"
 #include "settings/GtkDialogs.h"
 #include "settings/LocalizationTable.h"
 #include "tests/app/AppFixture.h"
@@ -91,7 +92,7 @@ class DialogLayout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(dialogs.Initialize()) << "no display"; }
   void SetUp() override {
-    settings::LocalizationTable::Load();
+    settings::LocalizationTable::Load(platform::BuiltInResources());
     shown = {};
     app_.registryPath = folder_.path + "/registry.reg";
     app_.dialogs = &dialogs;
