@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "scene/SceneApp.h"
+#include "tests/scene/SceneHarness.h"
 #include "tests/support/HeadlessDevice.h"
 
 namespace {
@@ -118,15 +119,9 @@ int main(int argc, char** argv) {
   }
   b.device = std::make_unique<testscene::CountingDevice>(b.headless->device());
   b.clock.SetSeed(1);
-  b.app = std::make_unique<scene::SceneApp>();
-  b.app->resources = &platform::BuiltInResources();
-  b.app->clock = &b.clock;
-  b.app->device = b.device.get();
-  b.app->enumeration.selectedFormat = b.headless->params().BackBufferFormat;
-  b.app->enumeration.selectedDepthFormat = b.headless->params().AutoDepthStencilFormat;
+  b.app = testscene::MakeSceneApp(*b.headless, b.device.get(), b.clock);
   const long rssBefore = ResidentKb("VmRSS:");
   const auto loadStart = Clock::now();
-  b.app->pools.AttachDevice(b.headless->direct3D(), b.device.get(), b.headless->params().BackBufferFormat, 0);
   b.app->SetupDeviceState(b.device.get());
   b.app->LoadSceneData(b.device.get());
   const auto loaded = Clock::now();

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "scene/SceneApp.h"
+#include "tests/scene/SceneHarness.h"
 #include "tests/support/HeadlessDevice.h"
 
 namespace {
@@ -19,13 +20,7 @@ class SceneAppFrame : public ::testing::Test {
     ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
     device = headless->device();
     clock.SetSeed(5);
-    app = std::make_unique<scene::SceneApp>();
-    app->resources = &platform::BuiltInResources();
-    app->clock = &clock;
-    app->device = device;
-    app->enumeration.selectedFormat = headless->params().BackBufferFormat;
-    app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
-    app->pools.AttachDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
+    app = testscene::MakeSceneApp(*headless, device, clock);
     app->SetupDeviceState(device);
     ASSERT_EQ(app->LoadSceneData(device), 0);
   }

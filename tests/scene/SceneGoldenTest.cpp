@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "scene/SceneApp.h"
+#include "tests/scene/SceneHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/HeadlessDevice.h"
 #include "world/Frustum.h"
@@ -32,14 +33,7 @@ class SceneGolden : public ::testing::Test {
     ASSERT_TRUE(headless) << testsupport::HeadlessDevice::LastError();
     device = headless->device();
     clock.SetSeed(1);
-    app = std::make_unique<scene::SceneApp>();
-    app->resources = &platform::BuiltInResources();
-    app->clock = &clock;
-    app->device = device;
-    app->enumeration.selectedFormat = headless->params().BackBufferFormat;
-    app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
-    // What the framework does when it makes the device.
-    app->pools.AttachDevice(headless->direct3D(), device, headless->params().BackBufferFormat, 0);
+    app = testscene::MakeSceneApp(*headless, device, clock);
     app->SetupDeviceState(device);
     ASSERT_EQ(app->LoadSceneData(device), 0);
   }

@@ -4,7 +4,8 @@
 // Load() makes the device (llvmpipe, no display), loads the world as the program does and runs the
 // two updates that build the river; the clock is stepped, so the frames of a run repeat exactly.
 // LookIntoTheSun() holds the camera at the heaviest view: into the sun through trees, shafts on
-// (the view of the golden "scene/sun_through_trees").
+// (the view of the golden "scene/sun_through_trees"). MakeSceneApp is the wiring alone, for tests that
+// load and draw on a device of their own.
 #pragma once
 
 #include <cmath>
@@ -21,6 +22,22 @@
 #include "world/VectorMath.h"
 
 namespace testscene {
+
+// A scene application over a headless device, given what the framework gives its own before it
+// loads: the resources, the clock, the device and its formats, and the texture table and buffer pool
+// attached to the device. SetupDeviceState and LoadSceneData are the caller's, as in the framework.
+inline std::unique_ptr<scene::SceneApp> MakeSceneApp(testsupport::HeadlessDevice& headless, gfx::Device* device,
+                                                    platform::Clock& clock,
+                                                    const platform::ResourceSet& resources = platform::BuiltInResources()) {
+  auto app = std::make_unique<scene::SceneApp>();
+  app->resources = &resources;
+  app->clock = &clock;
+  app->device = device;
+  app->enumeration.selectedFormat = headless.params().BackBufferFormat;
+  app->enumeration.selectedDepthFormat = headless.params().AutoDepthStencilFormat;
+  app->pools.AttachDevice(headless.direct3D(), device, headless.params().BackBufferFormat, 0);
+  return app;
+}
 
 struct SceneHarness {
   std::unique_ptr<testsupport::HeadlessDevice> headless;
@@ -43,13 +60,7 @@ struct SceneHarness {
     }
     device = std::make_unique<testscene::CountingDevice>(headless->device());
     clock.SetSeed(seed);
-    app = std::make_unique<scene::SceneApp>();
-    app->resources = &platform::BuiltInResources();
-    app->clock = &clock;
-    app->device = device.get();
-    app->enumeration.selectedFormat = headless->params().BackBufferFormat;
-    app->enumeration.selectedDepthFormat = headless->params().AutoDepthStencilFormat;
-    app->pools.AttachDevice(headless->direct3D(), device.get(), headless->params().BackBufferFormat, 0);
+    app = MakeSceneApp(*headless, device.get(), clock);
     app->SetupDeviceState(device.get());
     app->LoadSceneData(device.get());
     for (int i = 0; i < 2; ++i) Update(16);

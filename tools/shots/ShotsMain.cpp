@@ -34,6 +34,7 @@
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "scene/SceneApp.h"
+#include "tests/scene/SceneHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/HeadlessDevice.h"
 #include "tests/support/PngReader.h"
@@ -104,13 +105,7 @@ class Stage {
     }
     device = headless_->device();
     clock_.SetSeed(uint32_t(o.seed));
-    app = std::make_unique<scene::SceneApp>();
-    app->resources = &resources;
-    app->clock = &clock_;
-    app->device = device;
-    app->enumeration.selectedFormat = headless_->params().BackBufferFormat;
-    app->enumeration.selectedDepthFormat = headless_->params().AutoDepthStencilFormat;
-    app->pools.AttachDevice(headless_->direct3D(), device, headless_->params().BackBufferFormat, 0);
+    app = testscene::MakeSceneApp(*headless_, device, clock_, resources);
     app->SetupDeviceState(device);
     return app->LoadSceneData(device) == 0;
   }
