@@ -3,12 +3,22 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "tests/app/AppFixture.h"
 
 namespace {
+
+// A run that ends at a close leaves its loop without ShutDown, as the program's does; by then the GL
+// driver is unloaded with the windows, so what the device made can no longer be released. The
+// object is kept for the rest of the process, as the program keeps its one application object,
+// rather than destroyed while it still holds the device and its pools.
+void KeepAfterRun(std::unique_ptr<apptest::RecordingApp> app) {
+  static auto* kept = new std::vector<std::unique_ptr<apptest::RecordingApp>>;
+  kept->push_back(std::move(app));
+}
 
 using app::RunMode;
 using apptest::Mode;
@@ -142,7 +152,8 @@ TEST_F(SaverLife, InputDuringLoadingEndsTheSaverBeforeTheSceneLoads) {
       {"closing the test window", "glenmoor /t", post(platform::wm::Close), {}},
   };
   for (const Case& c : cases) {
-    apptest::RecordingApp saver(boxes_);
+    auto owned = std::make_unique<apptest::RecordingApp>(boxes_);
+    apptest::RecordingApp& saver = *owned;
     saver.windows = &windows_;
     saver.clock = &clock_;
     saver.displays = &display_;
@@ -166,6 +177,7 @@ TEST_F(SaverLife, InputDuringLoadingEndsTheSaverBeforeTheSceneLoads) {
     platform::Message leftover;
     while (windows_.PeekMessage(&leftover)) {
     }
+    KeepAfterRun(std::move(owned));
   }
 }
 
@@ -285,7 +297,8 @@ class FrameStarts final : public app::FrameObserver {
 
 std::vector<uint32_t> SaverLife::PacedRun(std::optional<int32_t> cap, bool smallWindow, uint32_t start,
                                           uint32_t runFor, double frameCpuMs, double cpuShare) {
-  apptest::RecordingApp app(boxes_);
+  auto owned = std::make_unique<apptest::RecordingApp>(boxes_);
+  apptest::RecordingApp& app = *owned;
   app.windows = &windows_;
   app.displays = &display_;
   app.registryPath = folder_.path + "/registry.reg";
@@ -300,6 +313,7 @@ std::vector<uint32_t> SaverLife::PacedRun(std::optional<int32_t> cap, bool small
   app.Create(nullptr);
   app.smallForeignWindow = smallWindow;
   app.Run();
+  KeepAfterRun(std::move(owned));
   return frames.starts;
 }
 
