@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -30,8 +31,9 @@ bool OpenUrl(std::string_view url) {
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-  // Not waited for: the opener hands the address on and ends; collected here if it already has.
-  waitpid(pid, nullptr, WNOHANG);
+  // The caller must not wait (some openers stay until the browser closes), yet an opener never
+  // collected stays a zombie for as long as the dialog runs: a thread of its own collects it.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return true;
 }
 

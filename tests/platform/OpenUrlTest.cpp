@@ -5,12 +5,33 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace {
+
+// Child processes of this one, running or ended and not collected.
+int Children() {
+  int children = 0;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return -1;
+  while (const dirent* e = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    if (parent == getpid()) ++children;
+  }
+  closedir(proc);
+  return children;
+}
 
 // A stand-in opener on the PATH that writes down the arguments it got, one per line.
 class FakeOpener : public ::testing::Test {
@@ -31,8 +52,6 @@ class FakeOpener : public ::testing::Test {
   }
   std::string Arguments() {
     for (int i = 0; i < 200 && access((dir_ + "/args").c_str(), F_OK) != 0; ++i) usleep(10000);
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
     std::ifstream in(dir_ + "/args");
     std::stringstream s;
     s << in.rdbuf();
@@ -45,6 +64,18 @@ class FakeOpener : public ::testing::Test {
 TEST_F(FakeOpener, AWebAddressIsPassedAsOneArgument) {
   ASSERT_TRUE(platform::OpenUrl("http://www.glenmoor.example/a;b$(x)&c"));
   EXPECT_EQ(Arguments(), "http://www.glenmoor.example/a;b$(x)&c\n");
+}
+
+TEST_F(FakeOpener, AnOpenerThatEndedIsCollected) {
+  ASSERT_TRUE(platform::OpenUrl("https://www.glenmoor.example/"));
+  ASSERT_EQ(Arguments(), "https://www.glenmoor.example/\n");
+  // The opener ends right after writing; once it has, nothing of it may stay in the process table.
+  int children = Children();
+  for (int i = 0; i < 500 && children != 0; ++i) {
+    usleep(10000);
+    children = Children();
+  }
+  EXPECT_EQ(children, 0);
 }
 
 TEST_F(FakeOpener, AnythingButAWebAddressIsRefused) {
