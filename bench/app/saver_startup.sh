@@ -2,7 +2,8 @@
 # Whole-program figures of the saver under a virtual X display:
 #   - start of `glenmoor /s` to its first presented frame (the screen's centre leaving the black of a fresh
 #     window), median of 5 runs;
-#   - CPU use of a running saver (user + system time over wall time, 4 s after 1 s of warm-up).
+#   - CPU use of a running saver (user + system time over wall time, 4 s after 1 s of warm-up), by
+#     saver_cpu.sh.
 # Usage: bench/app/saver_startup.sh [BUILD_DIR]   (needs Xvfb; the build must include tests/blackbox)
 set -euo pipefail
 source "$(dirname "$0")/virtual-display.sh" "${1:-build}"
@@ -22,15 +23,5 @@ done
 sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 echo "start to first presented frame (ms), 5 runs: ${times[*]}; median ${sorted[2]}"
 
-"$glenmoor" /s 2>/dev/null &
-saver=$!
-sleep 1
-ticks=$(getconf CLK_TCK)
-read -r u0 s0 < <(awk '{print $14, $15}' /proc/$saver/stat)
-t0=$(date +%s%N)
-sleep 4
-read -r u1 s1 < <(awk '{print $14, $15}' /proc/$saver/stat)
-t1=$(date +%s%N)
-kill $saver; wait $saver 2>/dev/null || true
-awk -v u=$((u1 - u0)) -v s=$((s1 - s0)) -v hz="$ticks" -v ns=$((t1 - t0)) \
-  'BEGIN { printf "CPU of a running saver: %.1f%% of one core (user %.2f s, system %.2f s over %.2f s)\n", 100 * (u + s) / hz / (ns / 1e9), u / hz, s / hz, ns / 1e9 }'
+# The display of this run is left alone: the CPU is counted on one of its own, of the same size.
+GLENMOOR_BENCH_WARMUP=1 "$(dirname "$0")/saver_cpu.sh" "$build" 4 1920x1080 | sed -n 1p
