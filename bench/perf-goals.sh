@@ -35,7 +35,7 @@ kv() { tail -n 1 "$1" 2>/dev/null | tr ' ' '\n' | awk -F= -v k="$2" '$1 == k { p
 mean() { printf '%s\n' "$@" | awk '$1 != "?" { s += $1; n++ } END { if (n) printf "%.2f", s / n; else print "?" }'; }
 median() { printf '%s\n' "$@" | grep -v '?' | sort -n | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)]; else print "?" }'; }
 loads=()
-note_load() { loads+=("$1 $(cut -d' ' -f1-3 /proc/loadavg)"); }
+note_load() { loads+=("$(printf "%-16s %4d s  %s" "$1" "$SECONDS" "$(cut -d' ' -f1-3 /proc/loadavg)")"); }
 
 for side in "${sides[@]}"; do
   b=${build[$side]}
@@ -230,5 +230,5 @@ echo "--bench, default threads: fps ${v[before:bench_fps.default]} -> ${v[after:
   "2 threads: fps ${v[before:bench_fps.2]} -> ${v[after:bench_fps.2]}"
 echo "start runs (ms), all cores: before ${v[before:start_runs.all]}| after ${v[after:start_runs.all]}"
 echo "start runs (ms), taskset -c 0,1: before ${v[before:start_runs.0,1]}| after ${v[after:start_runs.0,1]}"
-echo "load averages (1, 5, 15 min) after each part:"
+echo "after each part: seconds since the start, load averages (1, 5, 15 min)"
 printf '  %s\n' "${loads[@]}"
