@@ -82,7 +82,22 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
     d->GetTransform(gfx::TransformState::Projection, &projection);
     const world::FrustumPlanes behindTheSprite = world::ComputeFrustum(
         view, projection, sprite.x - halfWidth, sprite.y - halfHeight, sprite.x + halfWidth, sprite.y + halfHeight);
+    // Black is black whatever a second texture would multiply it by, so stage 1 samples nothing
+    // here. Only the textures' alpha shapes the mask, at a fifth of the frame's scale and blurred
+    // again by every shaft pass, so the nearest mip level serves as well as a blend of two and
+    // halves the texels read per fragment (sampling is most of the mask's cost).
+    uint32_t colourOp1 = 0, mipFilter0 = 0;
+    d->GetTextureStageState(1, TextureStageState::ColorOp, &colourOp1);
+    d->GetTextureStageState(0, TextureStageState::MipFilter, &mipFilter0);
+    if (leanSunMask) {
+      d->SetTextureStageState(1, TextureStageState::ColorOp, gfx::TextureOp::Disable);
+    }
+    if (sunMaskNearestMip && mipFilter0 == gfx::TextureFilter::Linear) {
+      d->SetTextureStageState(0, TextureStageState::MipFilter, gfx::TextureFilter::Point);
+    }
     objectMap.DrawObjects(d, pools, behindTheSprite);
+    d->SetTextureStageState(0, TextureStageState::MipFilter, mipFilter0);
+    d->SetTextureStageState(1, TextureStageState::ColorOp, colourOp1);
 
     d->SetTextureStageState(0, TextureStageState::ColorOp, gfx::TextureOp::Modulate);
     d->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);

@@ -116,6 +116,12 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   DeviceStates skyStates, terrainStates;
   // False draws the sky and the sun first, over the whole frame: what the frame must look like.
   bool skyAfterTerrain = true;
+  // False draws the mask's objects under the frame's own texture stages: what the mask must look
+  // like, byte for byte (its black needs no second stage).
+  bool leanSunMask = true;
+  // False samples the mask's objects between two mip levels as the frame does; true takes the
+  // nearest level, which moves the shafts by a level or two in a few pixels.
+  bool sunMaskNearestMip = true;
   // The world archive, mapped once by LoadSceneData.
   media::ResourceBlob worldArchive;
   // Hears the end of every pass (measurements only; null in a normal run).

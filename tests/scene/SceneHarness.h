@@ -75,8 +75,9 @@ struct SceneHarness {
   // A clear and a present, nothing drawn: the unit every frame cost is stated in.
   void ReferenceFrame() { app->app::ScreenSaverApp::RenderFrame(device.get()); }
 
-  // 150 units behind the tree nearest 45 units tall, 45 above the ground, looking toward the sun.
-  void LookIntoTheSun() {
+  // 150 units behind the tree nearest 45 units tall, 45 above the ground, looking toward the sun
+  // (or turned from it to the given yaw and pitch).
+  void LookIntoTheSun(float yawDegrees = 225, float pitchDegrees = 14) {
     scene::SceneApp& a = *app;
     const world::PlacedObject* tree = nullptr;
     for (const world::PlacedObject& o : a.objectMap.objects)
@@ -84,15 +85,15 @@ struct SceneHarness {
     world::Vector3 eye{0, 0, 0};
     if (tree) eye = {tree->x + 150 * 0.7071f, 0, tree->z + 150 * 0.7071f};
     eye.y = a.terrain.GetTerrainHeight(eye.x, eye.z, 0) + 45;
-    const float y = 225 * world::kRadiansPerDegree, p = 14 * world::kRadiansPerDegree;
+    const float y = yawDegrees * world::kRadiansPerDegree, p = pitchDegrees * world::kRadiansPerDegree;
     const world::Vector3 dir{std::cos(p) * std::cos(y), std::sin(p), std::cos(p) * std::sin(y)};
     world::Matrix view, projection;
     world::LookAtMatrix(eye, eye + dir, {0, 1, 0}, &view);
     device->SetTransform(gfx::TransformState::View, &view);
     device->GetTransform(gfx::TransformState::Projection, &projection);
     a.frustum = world::ComputeFrustum(view, projection);
-    a.director.cameraYaw = 225;
-    a.director.cameraPitch = 14;
+    a.director.cameraYaw = yawDegrees;
+    a.director.cameraPitch = pitchDegrees;
   }
 
   void Release() {
