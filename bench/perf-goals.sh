@@ -30,8 +30,12 @@ declare -A v  # figures by side:name
 
 # The entry point moved from app/ to main/; either build may be from before that.
 program() { if [ -x "$1/main/glenmoor" ]; then echo "$1/main/glenmoor"; else echo "$1/app/glenmoor"; fi; }
-# A key of a tool's last line of key=value pairs; ? when missing.
-kv() { tail -n 1 "$1" 2>/dev/null | tr ' ' '\n' | awk -F= -v k="$2" '$1 == k { print $2; f = 1 } END { if (!f) print "?" }'; }
+# A key of the last line of key=value pairs a tool wrote (a shell's note of a killed job may follow
+# it); ? when missing.
+kv() {
+  grep -E '^([a-z_0-9]+=[^ ]* ?)+$' "$1" 2>/dev/null | tail -n 1 | tr ' ' '\n' |
+    awk -F= -v k="$2" '$1 == k { print $2; f = 1 } END { if (!f) print "?" }'
+}
 mean() { printf '%s\n' "$@" | awk '$1 != "?" { s += $1; n++ } END { if (n) printf "%.2f", s / n; else print "?" }'; }
 median() { printf '%s\n' "$@" | grep -v '?' | sort -n | awk '{ a[NR] = $1 } END { if (NR) print a[int((NR + 1) / 2)]; else print "?" }'; }
 loads=()

@@ -7,7 +7,7 @@ glenmoor=$build/main/glenmoor
 [ -x "$glenmoor" ] || [ ! -x "$build/app/glenmoor" ] || glenmoor=$build/app/glenmoor
 xhelper=$build/tests/blackbox/glenmoor_xhelper
 work=$(mktemp -d /tmp/glenmoor-bench-XXXXXX)
-trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill -9 $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 Xvfb -displayfd 5 -screen 0 "${2:-1920x1080}x24" -nolisten tcp 5>"$work/display" 2>/dev/null &
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")" XDG_CONFIG_HOME="$work" XDG_RUNTIME_DIR="$work" GLENMOOR_MESSAGE_BOXES=stderr
