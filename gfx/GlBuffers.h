@@ -1,9 +1,13 @@
 // GlBuffers: vertex and index buffers of the GL device.
 //
-// Each buffer keeps its bytes twice: a CPU copy, which is what Lock hands out (so a lock never waits
-// for the GPU and works for write-only buffers too), and the GL buffer object draws read. Unlock
-// sends the locked range to GL. Managed-pool buffers thus survive a device reset unchanged. Every
-// buffer holds a reference to its device.
+// A buffer keeps its bytes in the GL buffer object draws read and, while it is locked the ordinary
+// way, in a CPU copy too: that copy is what Lock hands out (so a lock never waits for the GPU and
+// works for write-only buffers too), and Unlock sends the locked range to GL. A lock of the whole
+// buffer with Lock::Discard promises to write every byte, so it needs no copy: it writes into the
+// device's staging area, which Unlock uploads, and the buffer's own copy is dropped (most buffers
+// are filled once at load and never locked again). The first ordinary lock after that reads the
+// bytes back from GL, and a buffer once locked the ordinary way keeps its copy for good. GL never loses a buffer, so managed-pool
+// buffers survive a device reset unchanged either way. Every buffer holds a reference to its device.
 //
 // Made by GlDevice::CreateVertexBuffer / CreateIndexBuffer; allocation happens only there.
 #pragma once
@@ -25,17 +29,21 @@ class GlBufferStore {
   GlBufferStore(GlDevice* device, uint32_t length);
   ~GlBufferStore();
   bool Valid() const { return name_ != 0; }
-  HResult Lock(uint32_t offset, uint32_t size, uint8_t** data);
+  HResult Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
   HResult Unlock();
   GLuint name() const { return name_; }
-  uint32_t length() const { return uint32_t(bytes_.size()); }
-  const uint8_t* bytes() const { return bytes_.data(); }
+  uint32_t length() const { return length_; }
+  // Whether the buffer holds a CPU copy of its bytes now (for tests).
+  bool HasCopy() const { return !copy_.empty(); }
 
  private:
   GlDevice* device_;
   GLuint name_ = 0;
-  std::vector<uint8_t> bytes_;
+  uint32_t length_;
+  std::vector<uint8_t> copy_;  // empty after a whole-buffer discard lock, until an ordinary lock
   bool locked_ = false;
+  bool staged_ = false;        // the lock handed out the device's staging area
+  bool lockedInPlace_ = false;  // an ordinary lock has been made
   uint32_t lockOffset_ = 0, lockSize_ = 0;
 };
 
@@ -48,6 +56,7 @@ class GlVertexBuffer final : public RefCounted<VertexBuffer> {
   HResult GetDesc(VertexBufferDesc* desc) override;
   GLuint name() const { return store_.name(); }
   uint32_t length() const { return store_.length(); }
+  bool HasCopy() const { return store_.HasCopy(); }
 
  private:
   ~GlVertexBuffer() override;
@@ -66,6 +75,7 @@ class GlIndexBuffer final : public RefCounted<IndexBuffer> {
   GLuint name() const { return store_.name(); }
   uint32_t length() const { return store_.length(); }
   Format format() const { return desc_.Format; }
+  bool HasCopy() const { return store_.HasCopy(); }
 
  private:
   ~GlIndexBuffer() override;

@@ -19,6 +19,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "gfx/Device.h"
 #include "gfx/GlFunctions.h"
 #include "gfx/GlPipelineState.h"
@@ -81,6 +83,10 @@ struct GlDeviceCore {
   bool inScene = false;
   // Present waits for the vertical blank (the swap interval took effect on a real display).
   bool presentWaits = false;
+  // What whole-buffer discard locks of vertex and index buffers write into (gfx/GlBuffers.h): as
+  // large as the largest of them. A second such lock while one holds it takes the ordinary way.
+  std::vector<uint8_t> bufferStaging;
+  bool bufferStagingInUse = false;
 };
 
 class GlDevice final : public RefCounted<Device> {

@@ -66,9 +66,10 @@ void BufferPool::CopyVertices(int slot, const void* data, uint32_t bytes) {
   if (!s || !s->buffer || !data) return;
   gfx::VertexBufferDesc desc;
   s->buffer->GetDesc(&desc);
-  if (uint8_t* p = LockVertices(slot)) {
+  uint8_t* p = nullptr;
+  if (gfx::Succeeded(s->buffer->Lock(0, 0, &p, bytes >= desc.Size ? gfx::Lock::Discard : 0))) {
     std::memcpy(p, data, std::min(bytes, desc.Size));
-    UnlockVertices(slot);
+    s->buffer->Unlock();
   }
 }
 
@@ -88,9 +89,10 @@ void BufferPool::CopyIndices(int slot, const void* data, uint32_t bytes) {
   if (!s || !s->buffer || !data) return;
   gfx::IndexBufferDesc desc;
   s->buffer->GetDesc(&desc);
-  if (uint16_t* p = LockIndices(slot)) {
+  uint8_t* p = nullptr;
+  if (gfx::Succeeded(s->buffer->Lock(0, 0, &p, bytes >= desc.Size ? gfx::Lock::Discard : 0))) {
     std::memcpy(p, data, std::min(bytes, desc.Size));
-    UnlockIndices(slot);
+    s->buffer->Unlock();
   }
 }
 

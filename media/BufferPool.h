@@ -55,7 +55,8 @@ class BufferPool {
   // The whole buffer, or null for a slot without one.
   uint8_t* LockVertices(int slot);
   void UnlockVertices(int slot);
-  // Copies at most the buffer's size.
+  // Copies at most the buffer's size. A copy of the whole buffer replaces it (a discard lock), so a
+  // buffer only ever filled this way keeps no CPU copy of its bytes in the device.
   void CopyVertices(int slot, const void* data, uint32_t bytes);
   uint16_t* LockIndices(int slot);
   void UnlockIndices(int slot);

@@ -263,6 +263,19 @@ bool Model::LoadModel(std::span<const uint8_t> bytes) {
   return true;
 }
 
+void Model::ReleaseLoadData() {
+  const bool skinned = animated && !bones.empty();
+  for (Mesh& mesh : meshes) {
+    for (FaceGroup& g : mesh.groups) std::vector<uint16_t>().swap(g.corners);
+    if (!skinned) {
+      std::vector<SourceVertex>().swap(mesh.vertices);
+      std::vector<ModelVertex>().swap(mesh.renderVertices);
+      continue;
+    }
+    for (SourceVertex& v : mesh.vertices) decltype(v.channels)().swap(v.channels);
+  }
+}
+
 void Model::UpdateWorld() {
   Vector3 centre = (boundsMin + boundsMax) * 0.5f;
   scaleCentre = Matrix{};

@@ -8,9 +8,11 @@
 // draws once per object. LoadAnimation adds the bone keys; AnimateModel advances the model's own clock
 // and rewrites the vertex buffers on the CPU, so every instance moves in step.
 //
-// Call order: LoadModel, LoadModelTextures, CreateBuffers, LoadAnimation (optional); then per frame
-// AnimateModel once, and per object the transform setters and DrawModel.
-// Owns: the parsed model and its CPU copy of the render vertices (filled at load; never resized after).
+// Call order: LoadModel, LoadModelTextures, CreateBuffers, LoadAnimation (optional), ReleaseLoadData
+// (optional, once the buffers and the animation are in); then per frame AnimateModel once, and per
+// object the transform setters and DrawModel.
+// Owns: the parsed model and its CPU copy of the render vertices (filled at load; never resized after),
+// until ReleaseLoadData keeps only what drawing and the animation read.
 // A refused file leaves the model empty: no meshes, nothing drawn.
 #pragma once
 
@@ -160,6 +162,10 @@ class Model {
   void CreateBuffers(media::DeviceResources& pools);
   // Rewrites the meshes' vertex buffers from the CPU copy (after AnimateModel).
   void UploadVertices(media::DeviceResources& pools) const;
+  // Drops what only building the buffers reads, once they are made: the face groups' indices and the
+  // source texture coordinates, and for a model without animation its source and render vertices
+  // too (the buffers hold them). Neither CreateBuffers nor UploadVertices runs on the model after it.
+  void ReleaseLoadData();
   // Opaque groups first, then the alpha-tested, blended groups; meshes outside the frustum are
   // skipped when cullMeshes is set. The device's world transform is restored afterwards.
   void DrawModel(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes& frustum) const;

@@ -144,7 +144,11 @@ namespace world {
 
 void ObjectMap::CreateBuffers(media::DeviceResources& pools) {
   buffersIn = &pools;
-  for (ModelEntry& e : models) e.model.CreateBuffers(pools);
+  for (ModelEntry& e : models) {
+    e.model.CreateBuffers(pools);
+    // The animation came in with the model, so what only the buffers needed can go.
+    e.model.ReleaseLoadData();
+  }
 }
 
 void ObjectMap::DrawObjects(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes& frustum) {

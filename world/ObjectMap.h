@@ -86,7 +86,8 @@ class ObjectMap {
   // before CreateBuffers).
   void UpdateObjects(float dt);
 
-  // The device set-up of the models: their buffers in the pool, which the map keeps for its updates.
+  // The device set-up of the models: their buffers in the pool, which the map keeps for its updates;
+  // then the models drop what only the buffers needed (Model::ReleaseLoadData). Once per load.
   void CreateBuffers(media::DeviceResources& pools);
   // Every visible object, each through its shared model.
   void DrawObjects(gfx::Device* device, media::DeviceResources& pools, const FrustumPlanes& frustum);
