@@ -14,6 +14,7 @@
 #include "app/UnseenBoxes.h"
 #include "gfx/Direct3D.h"
 #include "main/BenchRun.h"
+#include "main/DialogLibrary.h"
 #include "main/HeadlessRender.h"
 #include "main/MediaFile.h"
 #include "platform/CommandLine.h"
@@ -21,7 +22,6 @@
 #include "platform/TempFile.h"
 #include "platform/Window.h"
 #include "scene/SceneApp.h"
-#include "settings/GtkDialogs.h"
 #include "settings/SettingsOverrides.h"
 
 #ifndef GLENMOOR_VERSION
@@ -148,10 +148,12 @@ int main(int argc, char** argv) {
     line = "glenmoor /s";
   }
   // The settings are GTK dialogs; without a display there is nothing to show them on.
-  settings::GtkDialogSystem gtkDialogs;
+  glenmoor::DialogLibrary gtkDialogs;
   if (!headless && saver.ParseCommandLine(line.c_str()) == app::RunMode::Config) {
-    if (!gtkDialogs.Initialize()) Fail(1, "no display could be opened for the settings dialog");
-    saver.dialogs = &gtkDialogs;
+    if (!gtkDialogs.Open())
+      Fail(1, gtkDialogs.loaded() ? "no display could be opened for the settings dialog"
+                                  : "the settings dialogs could not be loaded");
+    saver.dialogs = gtkDialogs.system();
   }
   platform::WindowSystem windows(*clock);
   const bool video = windows.Initialize(true);
