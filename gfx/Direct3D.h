@@ -91,6 +91,13 @@ SDL_Window* AdoptForeignWindow(uint64_t nativeWindow);
 // context counts (the driver reads it once); it changes the process's environment.
 void PreferSerialSoftwareRasteriser();
 
+// Asks the GL driver to execute the calls on a thread of its own, the caller only recording them,
+// unless the user's environment says otherwise or the rasteriser is to run on the caller's thread
+// (PreferSerialSoftwareRasteriser, called first, or the user's LP_NUM_THREADS=0). MakeSdlAdapterSource
+// asks before its probe, which is the first GL window of every run of the program; a test or tool
+// that makes a GL window of its own asks before that window. Changes the process's environment.
+void PreferSubmissionThread();
+
 class Direct3D : public Unknown {
  public:
   virtual uint32_t GetAdapterCount() = 0;

@@ -1,9 +1,6 @@
 // Drawing into a window another program owns.
 #include <SDL.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "gfx/Direct3D.h"
 
 namespace gfx {
@@ -15,11 +12,6 @@ SDL_Window* AdoptForeignWindow(uint64_t nativeWindow) {
   SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(nativeWindow)));
   return window;
-}
-
-void PreferSerialSoftwareRasteriser() {
-  // Mesa's llvmpipe: 0 threads of its own, the rasterising done at each flush by the caller.
-  setenv("LP_NUM_THREADS", "0", 0);
 }
 
 }  // namespace gfx

@@ -20,6 +20,8 @@ bool CreateBackBuffer(GlDevice& device, const PresentParameters& p) {
   const GLenum depthFormat = p.EnableAutoDepthStencil ? GlDepthFormat(p.AutoDepthStencilFormat) : 0;
   if (colorFormat == 0 || (p.EnableAutoDepthStencil && depthFormat == 0)) return false;
   if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) return false;
+  // Pairs with the back buffer's surfaces were complete with its old storage.
+  device.core.completeTargets.Clear();
 
   bb.width = p.BackBufferWidth;
   bb.height = p.BackBufferHeight;

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <vector>
 
 #include "gfx/Device.h"
@@ -63,6 +64,37 @@ struct GlPresentPass {
 
 enum class LossState { Operational, Lost, NotReset };
 
+class GlSurface;
+
+// Colour and depth surfaces found complete together in the render framebuffer. Asking GL returns a
+// result, so with the driver's submission thread the question waits for every call queued before it;
+// the scene sets the same few pairs every frame, so each pair is asked once. A surface that goes, and
+// the back buffer when it is rebuilt, take their pairs with them (an address can come back as
+// another surface).
+struct GlCompleteTargets {
+  struct Pair {
+    const GlSurface* color = nullptr;
+    const GlSurface* depth = nullptr;
+  };
+  std::array<Pair, 8> pairs{};
+  size_t next = 0;  // the slot a new pair takes when all are used
+
+  bool Known(const GlSurface* color, const GlSurface* depth) const {
+    for (const Pair& p : pairs)
+      if (p.color == color && p.depth == depth && color != nullptr) return true;
+    return false;
+  }
+  void Add(const GlSurface* color, const GlSurface* depth) {
+    pairs[next] = Pair{color, depth};
+    next = (next + 1) % pairs.size();
+  }
+  void Forget(const GlSurface* surface) {
+    for (Pair& p : pairs)
+      if (p.color == surface || p.depth == surface) p = Pair{};
+  }
+  void Clear() { pairs.fill(Pair{}); }
+};
+
 struct GlDeviceCore {
   GlDirect3D* direct3D = nullptr;  // one reference
   uint32_t adapter = 0;
@@ -87,6 +119,7 @@ struct GlDeviceCore {
   // large as the largest of them. A second such lock while one holds it takes the ordinary way.
   std::vector<uint8_t> bufferStaging;
   bool bufferStagingInUse = false;
+  GlCompleteTargets completeTargets;
 };
 
 class GlDevice final : public RefCounted<Device> {

@@ -81,10 +81,13 @@ HResult GlDevice::SetRenderTarget(Surface* color, Surface* depth) {
     gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, HasStencil(depthFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                GL_RENDERBUFFER, depthBuffer);
-    const GLenum status = gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+    GlCompleteTargets& complete = core.completeTargets;
+    const bool known = complete.Known(c, d);
+    const GLenum status = known ? GLenum(GL_FRAMEBUFFER_COMPLETE) : gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, pipe.framebuffer);
     // A depth surface that cannot go with this colour target (another sample count) is refused.
     if (status != GL_FRAMEBUFFER_COMPLETE) return D3DERR_INVALIDCALL;
+    if (!known) complete.Add(c, d);
   }
 
   c->AddRef();

@@ -14,6 +14,7 @@ GlSurface::GlSurface(GlDevice* device, Kind kind, const SurfaceDesc& desc, Textu
 }
 
 GlSurface::~GlSurface() {
+  if (device_) device_->core.completeTargets.Forget(this);
   if (renderbuffer_ && device_) {
     device_->MakeCurrent();
     device_->core.gl.DeleteRenderbuffers(1, &renderbuffer_);

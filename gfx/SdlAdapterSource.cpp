@@ -76,6 +76,8 @@ void AddMode(std::vector<DisplayMode>& modes, uint32_t w, uint32_t h, uint32_t r
 
 std::unique_ptr<AdapterSource> MakeSdlAdapterSource() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
+  // The probe's window is the first GL window of a run: the driver reads its threading here.
+  PreferSubmissionThread();
   const Probe probe = ProbeGl();
   if (!probe.ok) return nullptr;
   auto list = std::make_unique<AdapterList>();

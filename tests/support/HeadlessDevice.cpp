@@ -13,6 +13,8 @@ std::string& ErrorText() {
 
 bool InitTestVideo(std::string* error) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // The tests' devices run on the driver's threads as the program's do.
+  gfx::PreferSubmissionThread();
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("SDL video: ") + SDL_GetError();
