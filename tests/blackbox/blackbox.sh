@@ -162,6 +162,9 @@ start_as_user() {
 # The user's glenmoor processes that still run (an exited one whose parent went first may stay a zombie
 # until the system's first process reaps it, which in a container can be never).
 # Only this build's program counts: other runs on the machine may use the same user at the same time.
+# Threads of the saver that Mesa names for its GL submission thread, and for its rasteriser.
+submission_threads() { cat /proc/"$saver"/task/*/comm 2>/dev/null | grep -c ':gl0$'; }
+rasteriser_threads() { cat /proc/"$saver"/task/*/comm 2>/dev/null | grep -c '^llvmpipe-'; }
 still_running() {
   ps -u "$user" -o pid=,stat=,args= | awk -v g="$glenmoor" '$2 !~ /^Z/ && $3 == g'
 }
@@ -291,6 +294,10 @@ full-screen)
   wait_window "Rillstone SS" 30 >/dev/null || fail "no saver window"
   wait_running 400 300 20 || fail "the scene does not run on the screen"
   drawn 0 0 && drawn 799 599 || fail "the screen is not covered"
+  # The GL calls are executed on the driver's thread, not the saver's.
+  if [ "$(rasteriser_threads)" -gt 0 ]; then
+    [ "$(submission_threads)" -eq 1 ] || fail "the full-screen saver has $(submission_threads) GL submission threads"
+  fi
   kill -USR1 "$saver"
   sleep 0.3
   kill -0 "$saver" 2>/dev/null || fail "SIGUSR1 ended the saver"
@@ -527,8 +534,6 @@ preview-pane)
   # A settings window's preview pane: a small foreign window, drawn at its own size.
   other_window 362 203 pane
   pane=$window
-  # Threads of the saver that the software rasteriser runs (it names them).
-  rasteriser_threads() { cat /proc/"$saver"/task/*/comm 2>/dev/null | grep -c '^llvmpipe-'; }
   # A thread count the user chose stands.
   LP_NUM_THREADS=2 start_saver --root --window-id "$pane"
   wait_running 181 101 20 "$pane" || fail "the pane got no frames with LP_NUM_THREADS=2"
@@ -542,6 +547,7 @@ preview-pane)
   if [ "$chosen" -gt 0 ]; then
     [ "$chosen" -eq 2 ] || fail "LP_NUM_THREADS=2 gave $chosen rasteriser threads"
     [ "$(rasteriser_threads)" -eq 0 ] || fail "the pane runs $(rasteriser_threads) rasteriser threads"
+    [ "$(submission_threads)" -eq 0 ] || fail "the pane runs its GL calls on a thread of the driver's"
   else
     echo "no rasteriser threads to count: the GL driver is not llvmpipe"
   fi
