@@ -57,6 +57,13 @@ uint8_t* BufferPool::LockVertices(int slot) {
   return p;
 }
 
+uint8_t* BufferPool::LockVerticesToReplace(int slot) {
+  PoolVertexSlot* s = Vertex(slot);
+  uint8_t* p = nullptr;
+  if (!s || !s->buffer || gfx::Failed(s->buffer->Lock(0, 0, &p, gfx::Lock::Discard))) return nullptr;
+  return p;
+}
+
 void BufferPool::UnlockVertices(int slot) {
   if (PoolVertexSlot* s = Vertex(slot); s && s->buffer) s->buffer->Unlock();
 }

@@ -135,7 +135,8 @@ void GrassField::BuildGrass(gfx::Device* device, media::DeviceResources& pools, 
     if (cell.blades.empty()) continue;
     pools.buffers.CreatePoolVertexBuffer(cell.vertexBuffer, media::kFvfTextured,
                                          uint32_t(cell.blades.size() * kGrassVerticesPerBlade));
-    uint8_t* data = pools.buffers.LockVertices(cell.vertexBuffer);
+    // Every blade of the cell is written, so its buffer is replaced whole.
+    uint8_t* data = pools.buffers.LockVerticesToReplace(cell.vertexBuffer);
     if (data == nullptr) {
       cell.vertexBuffer = -1;  // left undrawn
       continue;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
+#include "gfx/GlBuffers.h"
 #include "tests/support/HeadlessDevice.h"
 
 namespace media {
@@ -50,6 +53,39 @@ TEST_F(BufferPoolTest, SlotsAppendAndRefillInPlace) {
   EXPECT_EQ(stray, 3);
   EXPECT_EQ(pool->CreatePoolIndexBuffer(6), 0);
   EXPECT_EQ(pool->CreatePoolIndexBuffer(6), 1);
+}
+
+// Whole-buffer copies and replacing locks leave the device no CPU copy of the bytes; a copy of part of
+// a buffer keeps the rest, so it goes through the copy. The bytes arrive either way.
+TEST_F(BufferPoolTest, WholeFillsKeepNoCpuCopy) {
+  struct Case {
+    const char* what;
+    uint32_t bytes;  // 0: LockVerticesToReplace
+    bool copyKept;
+  };
+  const Case cases[] = {{"whole copy", 72, false}, {"longer copy", 1000, false}, {"replace", 0, false},
+                        {"part copy", 36, true}};
+  for (const Case& c : cases) {
+    int slot = -1;
+    pool->CreatePoolVertexBuffer(slot, kFvfLit, 2);  // 72 bytes
+    uint8_t bytes[1000];
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = uint8_t(i * 3 + 1);
+    if (c.bytes > 0) {
+      pool->CopyVertices(slot, bytes, c.bytes);
+    } else {
+      uint8_t* p = pool->LockVerticesToReplace(slot);
+      ASSERT_TRUE(p) << c.what;
+      std::memcpy(p, bytes, 72);
+      pool->UnlockVertices(slot);
+    }
+    const auto* gl = static_cast<gfx::GlVertexBuffer*>(pool->vertexSlots[size_t(slot)].buffer);
+    EXPECT_EQ(gl->HasCopy(), c.copyKept) << c.what;
+    const uint8_t* p = pool->LockVertices(slot);
+    ASSERT_TRUE(p) << c.what;
+    const uint32_t written = c.bytes == 0 ? 72 : std::min<uint32_t>(c.bytes, 72);
+    for (uint32_t i = 0; i < 72; ++i) ASSERT_EQ(p[i], i < written ? bytes[i] : 0) << c.what << " byte " << i;
+    pool->UnlockVertices(slot);
+  }
 }
 
 TEST_F(BufferPoolTest, CopyLockAndSelect) {
