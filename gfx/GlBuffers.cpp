@@ -16,6 +16,8 @@ constexpr uint32_t kFirstBytes = 64;
 
 GlBufferStore::GlBufferStore(GlDevice* device, uint32_t length)
     : device_(device), length_(length), copy_(length, 0) {
+  // Made as large as the largest buffer here, at load, so that no discard lock ever allocates.
+  if (device_->core.bufferStaging.size() < length) device_->core.bufferStaging.resize(length);
   const GlFunctions& gl = device_->core.gl;
   device_->MakeCurrent();
   for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
@@ -49,8 +51,6 @@ HResult GlBufferStore::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint
   // A buffer once locked the ordinary way keeps its copy: it is one the program rewrites in part.
   if ((flags & Lock::Discard) && offset == 0 && size == length_ && !lockedInPlace_ && !core.bufferStagingInUse) {
     std::vector<uint8_t>& staging = core.bufferStaging;
-    // Grows only while the largest buffers are first filled, at load.
-    if (staging.size() < size) staging.resize(size);
     copy_.clear();
     copy_.shrink_to_fit();
     staged_ = true;

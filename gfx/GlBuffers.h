@@ -3,11 +3,13 @@
 // A buffer keeps its bytes in the GL buffer object draws read and, while it is locked the ordinary
 // way, in a CPU copy too: that copy is what Lock hands out (so a lock never waits for the GPU and
 // works for write-only buffers too), and Unlock sends the locked range to GL. A lock of the whole
-// buffer with Lock::Discard promises to write every byte, so it needs no copy: it writes into the
-// device's staging area, which Unlock uploads, and the buffer's own copy is dropped (most buffers
-// are filled once at load and never locked again). The first ordinary lock after that reads the
-// bytes back from GL, and a buffer once locked the ordinary way keeps its copy for good. GL never loses a buffer, so managed-pool
-// buffers survive a device reset unchanged either way. Every buffer holds a reference to its device.
+// buffer with Lock::Discard needs none of the old bytes, so it needs no copy: it hands out the
+// device's staging area (as large as the largest buffer made, so such a lock never allocates),
+// which Unlock uploads, and the buffer's own copy is dropped (most buffers are filled once at load
+// and never locked again). The first ordinary lock after that reads the bytes back from GL, and a
+// buffer once locked the ordinary way keeps its copy for good. GL never loses a buffer, so
+// managed-pool buffers survive a device reset unchanged either way. Every buffer holds a reference
+// to its device.
 //
 // Made by GlDevice::CreateVertexBuffer / CreateIndexBuffer; allocation happens only there.
 #pragma once

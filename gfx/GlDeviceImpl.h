@@ -116,7 +116,7 @@ struct GlDeviceCore {
   // Present waits for the vertical blank (the swap interval took effect on a real display).
   bool presentWaits = false;
   // What whole-buffer discard locks of vertex and index buffers write into (gfx/GlBuffers.h): as
-  // large as the largest of them. A second such lock while one holds it takes the ordinary way.
+  // large as the largest buffer made. A second such lock while one holds it takes the ordinary way.
   std::vector<uint8_t> bufferStaging;
   bool bufferStagingInUse = false;
   GlCompleteTargets completeTargets;

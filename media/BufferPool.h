@@ -54,8 +54,9 @@ class BufferPool {
 
   // The whole buffer, or null for a slot without one.
   uint8_t* LockVertices(int slot);
-  // As LockVertices, for a caller that writes every byte anew: its old bytes are not handed out (a
-  // discard lock), so a buffer only ever filled this way keeps no CPU copy of them in the device.
+  // As LockVertices, for a caller that needs none of the old bytes: they are not handed out (a
+  // discard lock) and what the caller leaves unwritten is undefined, so it must draw only what it
+  // wrote. A buffer only ever filled this way keeps no CPU copy of its bytes in the device.
   uint8_t* LockVerticesToReplace(int slot);
   void UnlockVertices(int slot);
   // Copies at most the buffer's size. A copy of the whole buffer replaces it (a discard lock), so a

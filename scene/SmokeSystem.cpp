@@ -43,7 +43,8 @@ void SmokeSystem::DrawSmoke(gfx::Device* device, media::DeviceResources& pools, 
   device->SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);
   device->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TextureArg::Diffuse);
   liveCount = 0;
-  if (uint8_t* data = pools.buffers.LockVertices(buffer)) {
+  // Only the live particles are written and drawn: the rest of the buffer is not needed.
+  if (uint8_t* data = pools.buffers.LockVerticesToReplace(buffer)) {
     WriteParticles(reinterpret_cast<SmokeVertex*>(data), yaw, pitch);
     pools.buffers.UnlockVertices(buffer);
   }
