@@ -75,7 +75,8 @@ void River::BuildMesh(media::DeviceResources& pools, RiverPath& path) {
   // Two or three points make no whole segment: there is no curve to lay a ribbon along.
   if (path.pointCount < 2 || path.segmentCount < 1) return;
   pools.buffers.CreatePoolVertexBuffer(path.mesh, media::kFvfLit, uint32_t(MeshCapacity(path)));
-  uint8_t* data = pools.buffers.LockVertices(path.mesh);
+  // The strip drawn is the cross-sections written: nothing else of the buffer is needed.
+  uint8_t* data = pools.buffers.LockVerticesToReplace(path.mesh);
   if (data == nullptr) {
     path.crossSections = 0;
     return;
