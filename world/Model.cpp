@@ -267,12 +267,8 @@ void Model::ReleaseLoadData() {
   const bool skinned = animated && !bones.empty();
   for (Mesh& mesh : meshes) {
     for (FaceGroup& g : mesh.groups) std::vector<uint16_t>().swap(g.corners);
-    if (!skinned) {
-      std::vector<SourceVertex>().swap(mesh.vertices);
-      std::vector<ModelVertex>().swap(mesh.renderVertices);
-      continue;
-    }
-    for (SourceVertex& v : mesh.vertices) decltype(v.channels)().swap(v.channels);
+    std::vector<SourceVertex>().swap(mesh.vertices);
+    if (!skinned) std::vector<ModelVertex>().swap(mesh.renderVertices);
   }
 }
 

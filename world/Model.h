@@ -105,6 +105,19 @@ struct SourceVertex {
   int base = 0;  // number of its first render vertex
 };
 
+// The skinning's compact copy of a source vertex (made by LoadAnimation): its influences and its
+// render vertices, each a run in the mesh's lists.
+struct SkinVertex {
+  uint32_t firstInfluence, influenceCount;
+  uint32_t firstRender, renderCount;
+};
+// The bone-space normal a render vertex follows (the first copy of its source normal); bone -1 when
+// the normal has none and stays as loaded.
+struct SkinNormal {
+  int32_t bone = -1;
+  Vector3 normal;
+};
+
 struct FaceGroup {
   int32_t material = -1;
   int triangleCount = 0;
@@ -119,6 +132,10 @@ struct Mesh {
   std::vector<FaceGroup> groups;
   int renderVertexCount = 0;
   std::vector<ModelVertex> renderVertices;
+  // What AnimateModel reads, so that the source vertices can go once the buffers are made.
+  std::vector<SkinVertex> skinVertices;
+  std::vector<Influence> skinInfluences;
+  std::vector<SkinNormal> skinNormals;  // one per render vertex
   int vertexBuffer = -1;
   Vector3 boundsMin, boundsMax;
 };
@@ -150,7 +167,7 @@ class Model {
   // lists); the model is then empty.
   bool LoadModel(std::span<const uint8_t> bytes);
   // False for a refused animation (wrong magic or version, shorter than the bones need, no keys);
-  // the model then stays unanimated.
+  // the model then stays unanimated. An accepted one also makes the meshes' skinning copies.
   bool LoadAnimation(std::span<const uint8_t> bytes);
   // Advances the clock by ms, interpolates the bones and re-skins the CPU copy of the render vertices.
   // Returns true when the vertices changed (the buffers then need rewriting).
@@ -163,8 +180,9 @@ class Model {
   // Rewrites the meshes' vertex buffers from the CPU copy (after AnimateModel).
   void UploadVertices(media::DeviceResources& pools) const;
   // Drops what only building the buffers reads, once they are made: the face groups' indices and the
-  // source texture coordinates, and for a model without animation its source and render vertices
-  // too (the buffers hold them). Neither CreateBuffers nor UploadVertices runs on the model after it.
+  // source vertices (the animation reads its compact copy), and for a model without animation its
+  // render vertices too (the buffers hold them). CreateBuffers does not run on the model after it,
+  // nor UploadVertices on one without animation.
   void ReleaseLoadData();
   // Opaque groups first, then the alpha-tested, blended groups; meshes outside the frustum are
   // skipped when cullMeshes is set. The device's world transform is restored afterwards.

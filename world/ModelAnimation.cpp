@@ -54,6 +54,24 @@ bool Model::LoadAnimation(std::span<const uint8_t> bytes) {
   keyInterval = interval;
   clock = 0;
   animated = true;
+  for (Mesh& mesh : meshes) {
+    mesh.skinVertices.clear();
+    mesh.skinInfluences.clear();
+    mesh.skinNormals.assign(mesh.renderVertices.size(), SkinNormal{});
+    size_t influences = 0;
+    for (const SourceVertex& v : mesh.vertices) influences += v.influences.size();
+    mesh.skinVertices.reserve(mesh.vertices.size());
+    mesh.skinInfluences.reserve(influences);
+    for (const SourceVertex& v : mesh.vertices) {
+      mesh.skinVertices.push_back({uint32_t(mesh.skinInfluences.size()), uint32_t(v.influences.size()),
+                                   uint32_t(v.base), uint32_t(v.variants.size())});
+      mesh.skinInfluences.insert(mesh.skinInfluences.end(), v.influences.begin(), v.influences.end());
+      for (size_t k = 0; k < v.variants.size(); ++k) {
+        const SourceNormal& n = v.normals[size_t(v.variants[k].normal)];
+        if (!n.copies.empty()) mesh.skinNormals[size_t(v.base) + k] = {n.copies[0].bone, n.copies[0].normal};
+      }
+    }
+  }
   return true;
 }
 
@@ -97,20 +115,20 @@ bool Model::AnimateModel(float ms) {
 
   const int boneCount = int(bones.size());
   for (Mesh& mesh : meshes) {
-    for (const SourceVertex& v : mesh.vertices) {
+    for (const SkinVertex& v : mesh.skinVertices) {
       Vector3 p;
-      for (const Influence& inf : v.influences) {
+      for (uint32_t i = 0; i < v.influenceCount; ++i) {
+        const Influence& inf = mesh.skinInfluences[v.firstInfluence + i];
         if (inf.bone < 0 || inf.bone >= boneCount) continue;
         p = p + TransformCoord(inf.position, bones[inf.bone].matrix) * inf.weight;
       }
-      for (size_t k = 0; k < v.variants.size(); ++k) {
-        ModelVertex& out = mesh.renderVertices[v.base + k];
+      for (uint32_t k = 0; k < v.renderCount; ++k) {
+        const uint32_t r = v.firstRender + k;
+        ModelVertex& out = mesh.renderVertices[r];
         if (!IsZero(p)) out.x = p.x, out.y = p.y, out.z = p.z;
-        const SourceNormal& n = v.normals[v.variants[k].normal];
-        if (n.copies.empty()) continue;
-        const NormalCopy& c = n.copies[0];
-        if (c.bone < 0 || c.bone >= boneCount) continue;
-        Vector3 a = TransformNormal(c.normal, bones[c.bone].matrix);
+        const SkinNormal& n = mesh.skinNormals[r];
+        if (n.bone < 0 || n.bone >= boneCount) continue;
+        Vector3 a = TransformNormal(n.normal, bones[n.bone].matrix);
         if (IsZero(a)) continue;
         Vector3 nn = a * (1.0f / Length(a));
         out.nx = a.x, out.ny = a.y, out.nz = a.z;

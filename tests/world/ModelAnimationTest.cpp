@@ -63,35 +63,62 @@ TEST_F(ModelAnimationTest, ClockWrapsIntoTheClip) {
   EXPECT_NEAR(model->clock, 20, 1e-2f);
 }
 
+// The same with the model's load data dropped first, as the object map does once the buffers are
+// made: the animation reads its own compact copy of the source vertices.
 TEST_F(ModelAnimationTest, SkinningWeighsInfluencesAndKeepsUnboundVertices) {
-  MeshDesc mesh = Quad(0, 1);
-  // Vertex 0: two influences, 0.75 on bone 0 and 0.25 on bone 1, each at its own bone-space point.
-  mesh.vertices[0].influences = {{0, 0.75f, 1, 0, 0}, {1, 0.25f, 0, 2, 0}};
-  mesh.vertices[0].normals = {{0, 0, 1}};
-  ASSERT_TRUE(model->LoadModel(ModelImage({"a.jpg"}, {mesh}, 2)));
-  // Bone 0 moves by (10, 0, 0); bone 1 turns 90 degrees about z and moves by (0, 0, 5).
-  BoneKeys b0, b1;
-  b0.positions = {{0, {10, 0, 0}}, {100, {10, 0, 0}}};
-  b0.rotations = {{0, {0, 0, 0, 1}}, {100, {0, 0, 0, 1}}};
-  float h = std::sqrt(0.5f);
-  b1.positions = {{0, {0, 0, 5}}, {100, {0, 0, 5}}};
-  b1.rotations = {{0, {0, 0, h, h}}, {100, {0, 0, h, h}}};
-  ASSERT_TRUE(model->LoadAnimation(AnimationImage(100, 100, {b0, b1})));
-  ASSERT_TRUE(model->AnimateModel(50));
+  for (const bool released : {false, true}) {
+    model = std::make_unique<Model>();
+    MeshDesc mesh = Quad(0, 1);
+    // Vertex 0: two influences, 0.75 on bone 0 and 0.25 on bone 1, each at its own bone-space point.
+    mesh.vertices[0].influences = {{0, 0.75f, 1, 0, 0}, {1, 0.25f, 0, 2, 0}};
+    mesh.vertices[0].normals = {{0, 0, 1}};
+    ASSERT_TRUE(model->LoadModel(ModelImage({"a.jpg"}, {mesh}, 2)));
+    // Bone 0 moves by (10, 0, 0); bone 1 turns 90 degrees about z and moves by (0, 0, 5).
+    BoneKeys b0, b1;
+    b0.positions = {{0, {10, 0, 0}}, {100, {10, 0, 0}}};
+    b0.rotations = {{0, {0, 0, 0, 1}}, {100, {0, 0, 0, 1}}};
+    float h = std::sqrt(0.5f);
+    b1.positions = {{0, {0, 0, 5}}, {100, {0, 0, 5}}};
+    b1.rotations = {{0, {0, 0, h, h}}, {100, {0, 0, h, h}}};
+    ASSERT_TRUE(model->LoadAnimation(AnimationImage(100, 100, {b0, b1})));
+    const world::Mesh& m = model->meshes[0];
+    const size_t moved = size_t(m.vertices[0].base), unbound = size_t(m.vertices[3].base);
+    if (released) {
+      model->ReleaseLoadData();
+      EXPECT_TRUE(m.vertices.empty());
+      EXPECT_TRUE(m.groups[0].corners.empty());
+      ASSERT_EQ(m.renderVertices.size(), size_t(m.renderVertexCount));
+    }
+    ASSERT_TRUE(model->AnimateModel(50));
+    const world::ModelVertex& v = m.renderVertices[moved];
+    // Bone 1 sends (0, 2, 0) to (-2, 0, 0) and adds (0, 0, 5).
+    EXPECT_NEAR(v.x, 0.75f * 11 + 0.25f * -2, 1e-5f) << released;
+    EXPECT_NEAR(v.y, 0, 1e-5f) << released;
+    EXPECT_NEAR(v.z, 0.25f * 5, 1e-5f) << released;
+    // The normal follows the first influence only, unweighted.
+    EXPECT_NEAR(v.nz, 1, 1e-5f) << released;
+    EXPECT_NEAR(v.nnz, 1, 1e-5f) << released;
+    // Vertex 3 has no influences: bind pose.
+    const world::ModelVertex& still = m.renderVertices[unbound];
+    EXPECT_FLOAT_EQ(still.x, 1) << released;
+    EXPECT_FLOAT_EQ(still.y, 1) << released;
+    EXPECT_FLOAT_EQ(still.ny, 1) << released;
+  }
+}
+
+// Without an animation the buffers hold everything drawing needs: the CPU copies go.
+TEST_F(ModelAnimationTest, ReleasedStillModelKeepsOnlyWhatItDraws) {
+  LoadWithBones(1);
+  const int renderVertices = model->meshes[0].renderVertexCount;
+  const int triangles = model->meshes[0].groups[0].triangleCount;
+  model->ReleaseLoadData();
   const world::Mesh& m = model->meshes[0];
-  const world::ModelVertex& v = m.renderVertices[m.vertices[0].base];
-  // Bone 1 sends (0, 2, 0) to (-2, 0, 0) and adds (0, 0, 5).
-  EXPECT_NEAR(v.x, 0.75f * 11 + 0.25f * -2, 1e-5f);
-  EXPECT_NEAR(v.y, 0, 1e-5f);
-  EXPECT_NEAR(v.z, 0.25f * 5, 1e-5f);
-  // The normal follows the first influence only, unweighted.
-  EXPECT_NEAR(v.nz, 1, 1e-5f);
-  EXPECT_NEAR(v.nnz, 1, 1e-5f);
-  // Vertex 3 has no influences: bind pose.
-  const world::ModelVertex& still = m.renderVertices[m.vertices[3].base];
-  EXPECT_FLOAT_EQ(still.x, 1);
-  EXPECT_FLOAT_EQ(still.y, 1);
-  EXPECT_FLOAT_EQ(still.ny, 1);
+  EXPECT_TRUE(m.vertices.empty());
+  EXPECT_TRUE(m.renderVertices.empty());
+  EXPECT_TRUE(m.groups[0].corners.empty());
+  EXPECT_EQ(m.renderVertexCount, renderVertices);
+  EXPECT_EQ(m.groups[0].triangleCount, triangles);
+  EXPECT_FALSE(model->AnimateModel(10));
 }
 
 TEST_F(ModelAnimationTest, RefusedAnimationsLeaveTheModelStill) {
