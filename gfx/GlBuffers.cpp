@@ -4,16 +4,6 @@
 
 namespace gfx {
 
-namespace {
-// Mesa's submission thread copies an upload of up to 8 KB into its queue and lets the caller go on.
-// A larger one it stages in a buffer of its own, also without waiting, but only when it does not
-// start at the buffer's first byte; one that does makes the caller wait until the thread has run
-// everything queued before it, which mid-frame is most of the frame. A larger upload from the first
-// byte therefore goes in two calls, its first bytes alone.
-constexpr uint32_t kQueuedUpload = 8 * 1024 - 256;
-constexpr uint32_t kFirstBytes = 64;
-}  // namespace
-
 GlBufferStore::GlBufferStore(GlDevice* device, uint32_t length)
     : device_(device), length_(length), copy_(length, 0) {
   // Made as large as the largest buffer here, at load, so that no discard lock ever allocates.
@@ -85,9 +75,7 @@ HResult GlBufferStore::Unlock() {
   const GlFunctions& gl = device_->core.gl;
   device_->MakeCurrent();
   gl.BindBuffer(GL_ARRAY_BUFFER, name_);
-  const uint32_t first = lockOffset_ == 0 && lockSize_ > kQueuedUpload ? kFirstBytes : 0;
-  if (first > 0) gl.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(first), from);
-  gl.BufferSubData(GL_ARRAY_BUFFER, GLintptr(lockOffset_ + first), GLsizeiptr(lockSize_ - first), from + first);
+  gl.BufferSubData(GL_ARRAY_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_), from);
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   return S_OK;
 }
