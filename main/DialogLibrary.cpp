@@ -14,17 +14,20 @@ namespace {
 constexpr const char* kLibraryType = "DIALOGS";
 constexpr int kLibraryId = 1;
 
-// Never unloaded (see the header); one load per process is all a settings run needs.
-platform::Library* LoadFrom(std::span<const uint8_t> image) {
-  auto* library = new platform::Library;
+// The process's one copy, never unloaded (see the header). Held from static storage so that it stays
+// reachable to the end, as a library mapped for the rest of the run is, rather than dropped on purpose.
+platform::Library& TheLibrary() {
+  static auto* library = new platform::Library;
+  return *library;
+}
+
+bool LoadFrom(platform::Library& library, std::span<const uint8_t> image) {
   platform::MemoryFile memory;
-  if (memory.Create("glenmoor-dialogs", image) && library->Load(memory.Path())) return library;
+  if (memory.Create("glenmoor-dialogs", image) && library.Load(memory.Path())) return true;
   const std::string temp = platform::WriteTempFile("glenmoor-dialogs", image);
-  const bool loaded = !temp.empty() && library->Load(temp);
+  const bool loaded = !temp.empty() && library.Load(temp);
   if (!temp.empty()) platform::DeleteTempFile(temp);
-  if (loaded) return library;
-  delete library;
-  return nullptr;
+  return loaded;
 }
 
 }  // namespace
@@ -37,11 +40,11 @@ bool DialogLibrary::Open() {
   if (system_ != nullptr) return true;
   const std::span<const uint8_t> image = platform::FindResource(kLibraryType, kLibraryId);
   if (image.empty()) return false;
-  platform::Library* library = LoadFrom(image);
-  if (library == nullptr) return false;
+  platform::Library& library = TheLibrary();
+  if (!library.IsLoaded() && !LoadFrom(library, image)) return false;
   using OpenFn = settings::DialogSystem* (*)();
-  auto open = reinterpret_cast<OpenFn>(library->Symbol("glenmoor_open_dialogs"));
-  auto close = reinterpret_cast<void (*)(settings::DialogSystem*)>(library->Symbol("glenmoor_close_dialogs"));
+  auto open = reinterpret_cast<OpenFn>(library.Symbol("glenmoor_open_dialogs"));
+  auto close = reinterpret_cast<void (*)(settings::DialogSystem*)>(library.Symbol("glenmoor_close_dialogs"));
   if (open == nullptr || close == nullptr) return false;
   close_ = close;
   system_ = open();
