@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "gfx/Direct3D.h"
+#include "platform/OwnEnvironment.h"
 
 namespace gfx {
 
 void PreferSerialSoftwareRasteriser() {
   // Mesa's llvmpipe: 0 threads of its own, the rasterising done at each flush by the caller.
-  setenv("LP_NUM_THREADS", "0", 0);
+  platform::SetOwnVariable("LP_NUM_THREADS", "0");
 }
 
 void PreferSubmissionThread() {
@@ -22,10 +23,10 @@ void PreferSubmissionThread() {
   // Mesa's glthread: the caller only records the calls, and a thread of the driver's executes them.
   // On llvmpipe that moves vertex shading, setup and binning, most of a frame's cost to the caller,
   // off the saver's own thread, which then waits only where a call returns a result.
-  setenv("mesa_glthread", "true", 0);
+  platform::SetOwnVariable("mesa_glthread", "true");
   // The driver announces on standard error, at every display it sets up, each of its options that
   // the environment sets, unless told to keep quiet; a debugging user's own setting stands.
-  setenv("MESA_DEBUG", "silent", 0);
+  platform::SetOwnVariable("MESA_DEBUG", "silent");
 }
 
 }  // namespace gfx

@@ -5,8 +5,9 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
-extern char** environ;
+#include "platform/OwnEnvironment.h"
 
 namespace platform {
 
@@ -30,7 +31,8 @@ bool OpenUrl(std::string_view url) {
   std::string argument(url);
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  std::vector<char*> environment = ChildEnvironment();
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environment.data()) != 0) return false;
   // The caller must not wait (some openers stay until the browser closes), yet an opener never
   // collected stays a zombie for as long as the dialog runs: a thread of its own collects it.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();

@@ -1,4 +1,5 @@
 #include "platform/OpenUrl.h"
+#include "platform/OwnEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,14 +34,14 @@ int Children() {
   return children;
 }
 
-// A stand-in opener on the PATH that writes down the arguments it got, one per line.
+// A stand-in opener on the PATH that writes down its environment and the arguments it got, one per line.
 class FakeOpener : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/glenmoor-open-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    std::ofstream(dir_ + "/xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " << dir_
+    std::ofstream(dir_ + "/xdg-open") << "#!/bin/sh\nenv > " << dir_ << "/env\nfor a in \"$@\"; do echo \"$a\"; done > " << dir_
                                       << "/args.part\nmv " << dir_ << "/args.part " << dir_ << "/args\n";
     chmod((dir_ + "/xdg-open").c_str(), 0700);
     oldPath_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -55,6 +56,12 @@ class FakeOpener : public ::testing::Test {
     std::ifstream in(dir_ + "/args");
     std::stringstream s;
     s << in.rdbuf();
+    return s.str();
+  }
+  std::string Environment() {
+    std::ifstream in(dir_ + "/env");
+    std::stringstream s;
+    s << "\n" << in.rdbuf();
     return s.str();
   }
   std::string dir_;
@@ -76,6 +83,22 @@ TEST_F(FakeOpener, AnOpenerThatEndedIsCollected) {
     children = Children();
   }
   EXPECT_EQ(children, 0);
+}
+
+TEST_F(FakeOpener, TheOpenerGetsTheUsersEnvironmentWithoutTheDriverSettings) {
+  setenv("GLENMOOR_TEST_USERS", "mine", 1);
+  platform::SetOwnVariable("GLENMOOR_TEST_USERS", "ours");  // the user's stands, and stays theirs
+  platform::SetOwnVariable("GLENMOOR_TEST_OWN", "ours");
+  EXPECT_STREQ(std::getenv("GLENMOOR_TEST_USERS"), "mine");
+  EXPECT_STREQ(std::getenv("GLENMOOR_TEST_OWN"), "ours");
+  ASSERT_TRUE(platform::OpenUrl("https://www.glenmoor.example/"));
+  ASSERT_EQ(Arguments(), "https://www.glenmoor.example/\n");
+  const std::string env = Environment();
+  EXPECT_NE(env.find("\nGLENMOOR_TEST_USERS=mine\n"), std::string::npos);
+  EXPECT_NE(env.find("\nPATH="), std::string::npos);
+  EXPECT_EQ(env.find("GLENMOOR_TEST_OWN"), std::string::npos);
+  unsetenv("GLENMOOR_TEST_USERS");
+  unsetenv("GLENMOOR_TEST_OWN");
 }
 
 TEST_F(FakeOpener, AnythingButAWebAddressIsRefused) {
