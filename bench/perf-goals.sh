@@ -52,14 +52,14 @@ echo "figures and every tool's output: $out"
 note_load start
 
 # --- frame cost and the pass table --------------------------------------------------------------
-# The 30 s of shots (cuts included) that the tool's default 300 frames cover, in 150 frames, and in
-# 75 on 2 threads, where a frame costs several times as much.
+# The whole round of shots (about 900 s, cuts included) that the tool's default 300 frames cover, in
+# 150 frames, and in 75 on 2 threads, where a frame costs several times as much.
 for threads in default 2; do
   for round in $(seq "$rounds"); do
     for side in "${sides[@]}"; do
       f=$out/passes.$threads.$side.$round
-      if [ $threads = default ]; then env -u LP_NUM_THREADS "${build[$side]}/bench/scene/frame_passes" --size $size --frames 150 --step-ms 200 >"$f" 2>&1
-      else LP_NUM_THREADS=$threads "${build[$side]}/bench/scene/frame_passes" --size $size --frames 75 --step-ms 400 >"$f" 2>&1; fi
+      if [ $threads = default ]; then env -u LP_NUM_THREADS "${build[$side]}/bench/scene/frame_passes" --size $size --frames 150 --step-ms 6000 >"$f" 2>&1
+      else LP_NUM_THREADS=$threads "${build[$side]}/bench/scene/frame_passes" --size $size --frames 75 --step-ms 12000 >"$f" 2>&1; fi
     done
   done
   for side in "${sides[@]}"; do

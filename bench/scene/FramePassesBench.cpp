@@ -3,6 +3,9 @@
 //
 // Two views: the shots as the director plays them (a stepped clock, so every run sees the same
 // frames, cuts included), and the heaviest held view, into the sun through trees with the shafts on.
+// The shots are tracks flown end to end, about fifteen minutes for the generated world's nineteen,
+// and they differ threefold in cost: the default 300 frames 3 s apart sample every one of them,
+// where a short step would measure the first shot alone. The header says how many were seen.
 // Pass times: the device is finished after every pass and the wall and main-thread CPU time since the
 // previous pass are charged to it, averaged over all frames (a pass that is not drawn in a frame
 // adds 0 to it), so the rows add up to the frame. Finishing after each pass stops the main thread's
@@ -150,6 +153,7 @@ class Run {
 
   PassClock Passes(bool sunView, int frames, uint32_t stepMs) {
     PassClock passes;
+    seen_.fill(false);
     passes.device = h_.device.get();
     passes.counter = &work_;
     h_.app->passObserver = &passes;
@@ -160,6 +164,8 @@ class Run {
       h_.app->RenderFrame(h_.device.get());
       passes.Stop();
       ++passes.frames;
+      const int shot = h_.app->director.currentShot;
+      if (shot >= 0 && shot < scene::kMaxShots) seen_[size_t(shot)] = true;
     }
     h_.app->passObserver = nullptr;
     return passes;
@@ -192,6 +198,10 @@ class Run {
     return w;
   }
 
+  // The shots the last Passes run drew a frame of, and how many the director has.
+  int ShotsSeen() const { return int(std::count(seen_.begin(), seen_.end(), true)); }
+  int ShotCount() const { return h_.app->director.shotCount; }
+
  private:
   // The held view has no cut fading over it.
   void Advance(bool sunView, uint32_t stepMs) {
@@ -203,6 +213,7 @@ class Run {
 
   testscene::SceneHarness& h_;
   WorkCounter work_;
+  std::array<bool, scene::kMaxShots> seen_{};
 };
 
 bool ParseSize(const char* text, uint32_t* w, uint32_t* h) {
@@ -225,7 +236,7 @@ long StatusKb(const char* field) {
 
 int main(int argc, char** argv) {
   platform::SetResourceSet(&platform::BuiltInResources());
-  uint32_t width = 1280, height = 720, seed = 1, stepMs = 100;
+  uint32_t width = 1280, height = 720, seed = 1, stepMs = 3000;
   int frames = 300;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -247,6 +258,7 @@ int main(int argc, char** argv) {
   h.ReferenceFrame();
 
   const PassClock shots = run.Passes(false, frames, stepMs);
+  const int shotsSeen = run.ShotsSeen();
   const PassClock sun = run.Passes(true, std::max(10, frames / 5), stepMs);
   const Whole shotsWhole = run.Frames(false, frames, stepMs);
   const Whole sunWhole = run.Frames(true, std::max(10, frames / 5), stepMs);
@@ -257,9 +269,10 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   const char* threads = std::getenv("LP_NUM_THREADS");
-  std::printf("frame_passes %ux%u, %d shot frames %u ms apart, %d sun frames; LP_NUM_THREADS=%s; load %.2f %.2f %.2f\n",
-              width, height, shots.frames, stepMs, sun.frames, threads ? threads : "(default)", load[0], load[1],
-              load[2]);
+  std::printf("frame_passes %ux%u, %d shot frames %u ms apart (%d of the %d shots), %d sun frames; "
+              "LP_NUM_THREADS=%s; load %.2f %.2f %.2f\n",
+              width, height, shots.frames, stepMs, shotsSeen, run.ShotCount(), sun.frames,
+              threads ? threads : "(default)", load[0], load[1], load[2]);
   std::printf("%-11s|%8s %6s %6s %7s %6s %7s |%8s %6s %6s %7s %6s %7s\n", "", "shots ms", "x ref", "main", "threads",
               "kvert", "kfrag", "sun ms", "x ref", "main", "threads", "kvert", "kfrag");
   std::array<double, 12> sums{};
