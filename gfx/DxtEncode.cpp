@@ -269,6 +269,42 @@ void EncodeAlpha3(const Block& block, uint8_t* out) {
 
 }  // namespace
 
+bool DecodeDxt1AsSampled(const uint8_t* blocks, uint32_t width, uint32_t height, uint8_t* bgra) {
+  const uint32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
+  for (uint32_t by = 0; by < blocksHigh; ++by) {
+    for (uint32_t bx = 0; bx < blocksWide; ++bx, blocks += 8) {
+      const uint32_t c0 = uint32_t(blocks[0] | blocks[1] << 8), c1 = uint32_t(blocks[2] | blocks[3] << 8);
+      const uint32_t indices = uint32_t(blocks[4] | blocks[5] << 8 | blocks[6] << 16) | uint32_t(blocks[7]) << 24;
+      const bool four = c0 > c1;
+      int e[2][3];
+      for (int k = 0; k < 2; ++k) {
+        const uint32_t c = k == 0 ? c0 : c1;
+        const int r = int(c >> 11), g = int(c >> 5) & 63, b = int(c) & 31;
+        e[k][0] = b << 3 | b >> 2, e[k][1] = g << 2 | g >> 4, e[k][2] = r << 3 | r >> 2;
+      }
+      uint8_t palette[4][4];
+      for (int ch = 0; ch < 3; ++ch) {
+        const int v0 = e[0][ch], d = e[1][ch] - v0;
+        palette[0][ch] = uint8_t(v0);
+        palette[1][ch] = uint8_t(e[1][ch]);
+        // Floor division of a possibly negative product, as the rasteriser's shifts of it.
+        palette[2][ch] = uint8_t(v0 + ((85 * d) >> 8));
+        palette[3][ch] = uint8_t(four ? v0 + ((170 * d) >> 8) : 0);
+      }
+      palette[0][3] = palette[1][3] = palette[2][3] = 255;
+      palette[3][3] = four ? 255 : 0;
+      for (uint32_t i = 0; i < 16; ++i) {
+        const uint32_t k = (indices >> (2 * i)) & 3;
+        if (!four && k == 2) return false;
+        const uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
+        if (x >= width || y >= height) continue;
+        std::memcpy(bgra + (size_t(y) * width + x) * 4, palette[k], 4);
+      }
+    }
+  }
+  return true;
+}
+
 bool AllOpaque(const uint8_t* bgra, size_t pixels) {
   for (size_t i = 0; i < pixels; ++i)
     if (bgra[i * 4 + 3] != 255) return false;

@@ -1,4 +1,5 @@
-// DxtEncode: 32-bit images compressed to S3TC blocks (DXT1, DXT3, DXT5) on the CPU.
+// DxtEncode: 32-bit images compressed to S3TC blocks (DXT1, DXT3, DXT5) on the CPU, and DXT1 blocks
+// decoded back to the texels the GL driver samples from them (for textures the device holds decoded).
 //
 // The texture creator compresses on its loader threads what the GL driver would otherwise compress
 // on the one thread that owns the context. Pure functions of their input: no GL, no state, safe on
@@ -29,6 +30,13 @@ constexpr size_t DxtLevelBytes(DxtKind kind, uint32_t width, uint32_t height) {
 // height) bytes, blocks left to right, top to bottom. Edge blocks repeat the image's last row and
 // column.
 void EncodeDxt(DxtKind kind, const uint8_t* bgra, uint32_t width, uint32_t height, uint8_t* out);
+
+// DXT1 blocks decoded to the texels the software rasteriser samples from them (B, G, R, A bytes, rows
+// top first): its thirds between the endpoints are v0 + floor(85 (v1 - v0) / 256) and v0 +
+// floor(170 (v1 - v0) / 256), not the exact thirds. False, with bgra left unspecified, when a block is
+// in the three-colour mode and uses its halfway entry, whose rounding the rasteriser does not keep
+// the same on every processor.
+bool DecodeDxt1AsSampled(const uint8_t* blocks, uint32_t width, uint32_t height, uint8_t* bgra);
 
 // True when every pixel's alpha is 255 (an image whose alpha no format could lose).
 bool AllOpaque(const uint8_t* bgra, size_t pixels);

@@ -9,6 +9,7 @@
 #include "gfx/GlCore.h"
 #include "gfx/GlDirect3D.h"
 #include "gfx/GlSurface.h"
+#include "gfx/GlTexture.h"
 
 namespace gfx {
 
@@ -67,6 +68,7 @@ HResult GlDevice::Create(GlDirect3D* direct3D, uint32_t adapter, SDL_Window* win
   // Direct3D's default is no dithering; GL's is the opposite.
   gl.Disable(GL_DITHER);
   device->core.caps.MaxTextureWidth = device->core.caps.MaxTextureHeight = uint32_t(gl.maxTextureSize);
+  device->core.decodedTextureBytes = DefaultDecodedTextureBytes(gl);
   if (!CreatePresentPass(*device)) {
     device->Release();
     return D3DERR_NOTAVAILABLE;

@@ -120,6 +120,10 @@ struct GlDeviceCore {
   std::vector<uint8_t> bufferStaging;
   bool bufferStagingInUse = false;
   GlCompleteTargets completeTargets;
+  // DXT1 textures made from blocks whose 32-bit texels, mip levels included, take at most this many
+  // bytes are held decoded (gfx/GlTexture.h); 0 holds none. Set from the driver when the device is
+  // made (DefaultDecodedTextureBytes); a test may change it before it makes its textures.
+  size_t decodedTextureBytes = 0;
 };
 
 class GlDevice final : public RefCounted<Device> {

@@ -1,6 +1,7 @@
 #include "gfx/GlTexture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gfx/GlDeviceImpl.h"
 #include "gfx/GlSurface.h"
@@ -62,6 +63,14 @@ GlTextureFormat GlFormatOf(Format format, bool renderTarget, const GlFunctions& 
   }
   if (renderTarget && f.bytesPerPixel == 0) f.internalFormat = 0;
   return f;
+}
+
+size_t DefaultDecodedTextureBytes(const GlFunctions& gl) {
+  // llvmpipe decodes a DXT1 texel on every fetch (about 20 ns a trilinear fragment against 7 for
+  // 32-bit texels). At 64 KB a texture held decoded costs nothing that shows: the terrain's black
+  // base layer, sampled under every blended triangle, is 22 KB decoded.
+  constexpr size_t kSmallTexture = 64 * 1024;
+  return std::strstr(gl.renderer, "llvmpipe") != nullptr ? kSmallTexture : 0;
 }
 
 GlTexture::GlTexture(GlDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -222,8 +231,16 @@ HResult GlTexture::UploadLevel(uint32_t level, const uint8_t* bgra) {
   return gl.GetError() == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : S_OK;
 }
 
+bool GlTexture::HoldDecoded() {
+  if (gl_.bytesPerPixel != 0 || (usage_ & Usage::RenderTarget)) return false;
+  // bytesPerPixel stays 0: the texture still reports no pixel layout and refuses locks.
+  decoded_ = true;
+  gl_.internalFormat = GL_RGBA8;
+  return true;
+}
+
 HResult GlTexture::UploadCompressedLevel(uint32_t level, DxtKind blocks, const uint8_t* data, size_t size) {
-  if (level >= levels_ || !data || gl_.bytesPerPixel != 0 || (usage_ & Usage::RenderTarget))
+  if (level >= levels_ || !data || gl_.bytesPerPixel != 0 || decoded_ || (usage_ & Usage::RenderTarget))
     return D3DERR_INVALIDCALL;
   if (size != DxtLevelBytes(blocks, LevelWidth(level), LevelHeight(level))) return D3DERR_INVALIDCALL;
   const GLenum internal = blocks == DxtKind::Dxt1 ? kDxt1 : blocks == DxtKind::Dxt3 ? kDxt3 : kDxt5;

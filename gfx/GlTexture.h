@@ -3,7 +3,10 @@
 // Rows are stored top first, so (u, v) = (0, 0) is the image's top-left corner as in Direct3D.
 // Uncompressed levels lock through a CPU copy of the level that Unlock uploads; DXT textures do not
 // lock (the driver compresses what UploadLevel gives it, or takes blocks made on the CPU through
-// UploadCompressedLevel). Render-target textures are colour
+// UploadCompressedLevel). A DXT texture may instead be held decoded (HoldDecoded): its levels are
+// 32-bit texels that the creator decoded from its blocks exactly as the driver would sample them, so
+// it draws the same and looks the same to callers (format, no locks) but samples faster on a
+// software rasteriser, at eight times the memory of DXT1 blocks. Render-target textures are colour
 // attachments of the device's render framebuffer. Every texture holds a reference to its device.
 //
 // Sampling state (addressing, filters) is not the texture's: the device's per-stage sampler objects
@@ -34,6 +37,11 @@ struct GlTextureFormat {
 };
 GlTextureFormat GlFormatOf(Format format, bool renderTarget, const GlFunctions& gl);
 
+// The largest texture, in bytes of 32-bit texels with its mip levels, that a device on this driver
+// holds decoded (GlDeviceCore::decodedTextureBytes): 0 unless the driver is the software rasteriser
+// whose sampling of DXT1 blocks DecodeDxt1AsSampled reproduces.
+size_t DefaultDecodedTextureBytes(const GlFunctions& gl);
+
 class GlSurface;
 
 class GlTexture final : public RefCounted<Texture> {
@@ -57,6 +65,11 @@ class GlTexture final : public RefCounted<Texture> {
   // another kind than the texture's format (DXT1 for an opaque DXT5 texture), as long as every
   // level is given the same kind.
   HResult UploadCompressedLevel(uint32_t level, DxtKind blocks, const uint8_t* data, size_t size);
+  // From here on the levels of this DXT texture are held as 32-bit texels: UploadLevel takes them as
+  // they are (B, G, R, A) and UploadCompressedLevel is refused. Call before any level is given; false
+  // (and nothing changed) for a texture that is not DXT or is a render target.
+  bool HoldDecoded();
+  bool holdsDecoded() const { return decoded_; }
 
   GLuint name() const { return name_; }
   uint32_t width() const { return width_; }
@@ -76,6 +89,7 @@ class GlTexture final : public RefCounted<Texture> {
   Pool pool_;
   GlTextureFormat gl_;
   GLuint name_ = 0;
+  bool decoded_ = false;
   int lockedLevel_ = -1;
   Rect lockedRect_;
   std::vector<uint8_t> lockBytes_;  // the locked rectangle, tightly packed

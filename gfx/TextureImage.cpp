@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "gfx/GlDeviceImpl.h"
 #include "gfx/GlTexture.h"
 #include "gfx/ImageDecode.h"
 #include "gfx/ImageResample.h"
@@ -74,6 +75,25 @@ DxtKind BlocksOf(Format format) {
   if (format == Format::DXT1) return DxtKind::Dxt1;
   if (format == Format::DXT2 || format == Format::DXT3) return DxtKind::Dxt3;
   return DxtKind::Dxt5;
+}
+
+// The texels of every level of DXT1 blocks, as the GL device samples them, when the device holds a
+// texture of their size decoded; empty when it does not, or when a block decodes differently on
+// different processors. (The device is the texture's: the one the caller has may wrap it.)
+std::vector<uint8_t> TexelsToHold(const GlDevice& device, const TextureImage& image) {
+  if (!image.compressed || image.blocks != DxtKind::Dxt1) return {};
+  size_t bytes = 0;
+  for (uint32_t l = 0; l < image.levels; ++l) bytes += size_t(image.level[l].width) * image.level[l].height * 4;
+  if (bytes > device.core.decodedTextureBytes) return {};
+  std::vector<uint8_t> texels(bytes);
+  size_t at = 0;
+  for (uint32_t l = 0; l < image.levels; ++l) {
+    const TextureImage::Level& level = image.level[l];
+    if (!DecodeDxt1AsSampled(image.bytes.data() + level.offset, level.width, level.height, texels.data() + at))
+      return {};
+    at += size_t(level.width) * level.height * 4;
+  }
+  return texels;
 }
 
 }  // namespace
@@ -193,12 +213,21 @@ HResult CreateTextureFromImage(Device* device, const TextureImage& image, uint32
   HResult hr = device->CreateTexture(image.width, image.height, image.levels, usage, image.format, pool, &t);
   if (Failed(hr)) return hr;
   auto* gl = dynamic_cast<GlTexture*>(t);
-  for (uint32_t l = 0; l < image.levels && Succeeded(hr); ++l) {
-    const TextureImage::Level& level = image.level[l];
-    const uint8_t* bytes = image.bytes.data() + level.offset;
-    if (image.compressed) hr = gl ? gl->UploadCompressedLevel(l, image.blocks, bytes, level.size) : D3DERR_INVALIDCALL;
-    else if (gl) hr = gl->UploadLevel(l, bytes);
-    else hr = FillByLock(t, l, image.format, bytes, level.width, level.height);
+  const std::vector<uint8_t> held = gl ? TexelsToHold(*gl->device(), image) : std::vector<uint8_t>{};
+  if (!held.empty() && gl->HoldDecoded()) {
+    size_t at = 0;
+    for (uint32_t l = 0; l < image.levels && Succeeded(hr); ++l) {
+      hr = gl->UploadLevel(l, held.data() + at);
+      at += size_t(image.level[l].width) * image.level[l].height * 4;
+    }
+  } else {
+    for (uint32_t l = 0; l < image.levels && Succeeded(hr); ++l) {
+      const TextureImage::Level& level = image.level[l];
+      const uint8_t* bytes = image.bytes.data() + level.offset;
+      if (image.compressed) hr = gl ? gl->UploadCompressedLevel(l, image.blocks, bytes, level.size) : D3DERR_INVALIDCALL;
+      else if (gl) hr = gl->UploadLevel(l, bytes);
+      else hr = FillByLock(t, l, image.format, bytes, level.width, level.height);
+    }
   }
   if (Failed(hr)) {
     t->Release();

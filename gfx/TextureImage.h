@@ -7,7 +7,9 @@
 // The file's bytes are outside input: a damaged file is kInvalidData, never a crash.
 //
 // An opaque image asked for in DXT2 to DXT5 is kept as DXT1 blocks of the same colours: the texture
-// still reports the format asked, samples the same texels, and takes half the memory.
+// still reports the format asked, samples the same texels, and takes half the memory. DXT1 blocks of
+// a texture no larger than the GL device holds decoded (GlDeviceCore::decodedTextureBytes) are
+// decoded here, exactly as the driver samples them, and uploaded as 32-bit texels instead.
 #pragma once
 
 #include <array>
