@@ -66,9 +66,10 @@ GlTextureFormat GlFormatOf(Format format, bool renderTarget, const GlFunctions& 
 }
 
 size_t DefaultDecodedTextureBytes(const GlFunctions& gl) {
-  // llvmpipe decodes a DXT1 texel on every fetch (about 20 ns a trilinear fragment against 7 for
-  // 32-bit texels). At 64 KB a texture held decoded costs nothing that shows: the terrain's black
-  // base layer, sampled under every blended triangle, is 22 KB decoded.
+  // llvmpipe decodes every DXT1 texel it fetches: a terrain fragment costs about 20 ns of its
+  // threads with the layers in blocks and 13 ns with them decoded. At 64 KB a texture held decoded
+  // costs nothing that shows: the terrain's black base layer, sampled under every blended triangle,
+  // is 22 KB decoded.
   constexpr size_t kSmallTexture = 64 * 1024;
   return std::strstr(gl.renderer, "llvmpipe") != nullptr ? kSmallTexture : 0;
 }
