@@ -1,6 +1,8 @@
 // The saver's windows, its window procedure and the message and frame loop.
 #include "app/ScreenSaverApp.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -254,6 +256,13 @@ gfx::HResult ScreenSaverApp::StepFrame() {
   RenderFrame(device);
   presentParity = 1 - presentParity;
   ++frameCounter;
+  if (!heapTrimmed) {
+    // Loading and the first frame (where the driver builds its programs) free much more than the
+    // frames ever ask for again: archive entries, decoded images, the loader threads' and the
+    // compiler's temporaries. The allocator would keep all of it resident for the whole run.
+    malloc_trim(0);
+    heapTrimmed = true;
+  }
   if (frameObserver != nullptr) frameObserver->FrameDone(*this);
   return 0;
 }

@@ -169,6 +169,8 @@ class ScreenSaverApp {
   int presentParity = 1;
   int framesPerSecond = 0;
   int frameCounter = 0;
+  // The heap's free memory has been handed back once, after the first frame (StepFrame).
+  bool heapTrimmed = false;
   uint32_t lastFrameTime = 0;  // the clock at the previous frame, in its own milliseconds
   platform::Bitmap previewBitmap;
   int mouseMovesLeft = 30;

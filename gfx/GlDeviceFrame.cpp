@@ -69,6 +69,7 @@ HResult GlDevice::Create(GlDirect3D* direct3D, uint32_t adapter, SDL_Window* win
   gl.Disable(GL_DITHER);
   device->core.caps.MaxTextureWidth = device->core.caps.MaxTextureHeight = uint32_t(gl.maxTextureSize);
   device->core.decodedTextureBytes = DefaultDecodedTextureBytes(gl);
+  device->core.sampledOftenBytes = DefaultSampledOftenBytes(gl);
   if (!CreatePresentPass(*device)) {
     device->Release();
     return D3DERR_NOTAVAILABLE;

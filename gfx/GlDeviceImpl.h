@@ -124,6 +124,11 @@ struct GlDeviceCore {
   // bytes are held decoded (gfx/GlTexture.h); 0 holds none. Set from the driver when the device is
   // made (DefaultDecodedTextureBytes); a test may change it before it makes its textures.
   size_t decodedTextureBytes = 0;
+  // Larger DXT1 textures that their creator says are sampled over much of every frame (terrain
+  // layers) are held decoded too, while all of them together take at most this many bytes
+  // (DefaultSampledOftenBytes); sampledOftenHeld counts what they take so far.
+  size_t sampledOftenBytes = 0;
+  size_t sampledOftenHeld = 0;
 };
 
 class GlDevice final : public RefCounted<Device> {

@@ -41,6 +41,10 @@ GlTextureFormat GlFormatOf(Format format, bool renderTarget, const GlFunctions& 
 // holds decoded (GlDeviceCore::decodedTextureBytes): 0 unless the driver is the software rasteriser
 // whose sampling of DXT1 blocks DecodeDxt1AsSampled reproduces.
 size_t DefaultDecodedTextureBytes(const GlFunctions& gl);
+// What a device on this driver spends, in bytes of 32-bit texels, on holding decoded the larger DXT1
+// textures their creators mark as sampled often (GlDeviceCore::sampledOftenBytes): 0 where
+// DefaultDecodedTextureBytes is 0.
+size_t DefaultSampledOftenBytes(const GlFunctions& gl);
 
 class GlSurface;
 

@@ -77,14 +77,21 @@ DxtKind BlocksOf(Format format) {
   return DxtKind::Dxt5;
 }
 
-// The texels of every level of DXT1 blocks, as the GL device samples them, when the device holds a
-// texture of their size decoded; empty when it does not, or when a block decodes differently on
-// different processors. (The device is the texture's: the one the caller has may wrap it.)
-std::vector<uint8_t> TexelsToHold(const GlDevice& device, const TextureImage& image) {
-  if (!image.compressed || image.blocks != DxtKind::Dxt1) return {};
+size_t DecodedBytes(const TextureImage& image) {
   size_t bytes = 0;
   for (uint32_t l = 0; l < image.levels; ++l) bytes += size_t(image.level[l].width) * image.level[l].height * 4;
-  if (bytes > device.core.decodedTextureBytes) return {};
+  return bytes;
+}
+
+// The texels of every level of DXT1 blocks, as the GL device samples them, when the device holds a
+// texture of their size decoded, or one sampled often while its budget for those lasts; empty when
+// it does not, or when a block decodes differently on different processors. (The device is the texture's: the one the caller has may wrap it.)
+std::vector<uint8_t> TexelsToHold(const GlDevice& device, const TextureImage& image, bool sampledOften) {
+  if (!image.compressed || image.blocks != DxtKind::Dxt1) return {};
+  const size_t bytes = DecodedBytes(image);
+  const GlDeviceCore& core = device.core;
+  const bool small = bytes <= core.decodedTextureBytes;
+  if (!small && !(sampledOften && core.sampledOftenHeld + bytes <= core.sampledOftenBytes)) return {};
   std::vector<uint8_t> texels(bytes);
   size_t at = 0;
   for (uint32_t l = 0; l < image.levels; ++l) {
@@ -206,15 +213,17 @@ HResult PrepareTextureImage(std::span<const uint8_t> file, uint32_t width, uint3
 }
 
 HResult CreateTextureFromImage(Device* device, const TextureImage& image, uint32_t usage, Pool pool,
-                               Texture** texture) {
+                               Texture** texture, bool sampledOften) {
   if (!device || !texture || image.levels == 0) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   Texture* t = nullptr;
   HResult hr = device->CreateTexture(image.width, image.height, image.levels, usage, image.format, pool, &t);
   if (Failed(hr)) return hr;
   auto* gl = dynamic_cast<GlTexture*>(t);
-  const std::vector<uint8_t> held = gl ? TexelsToHold(*gl->device(), image) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> held = gl ? TexelsToHold(*gl->device(), image, sampledOften) : std::vector<uint8_t>{};
   if (!held.empty() && gl->HoldDecoded()) {
+    GlDeviceCore& core = gl->device()->core;
+    if (held.size() > core.decodedTextureBytes) core.sampledOftenHeld += held.size();
     size_t at = 0;
     for (uint32_t l = 0; l < image.levels && Succeeded(hr); ++l) {
       hr = gl->UploadLevel(l, held.data() + at);

@@ -8,8 +8,10 @@
 //
 // An opaque image asked for in DXT2 to DXT5 is kept as DXT1 blocks of the same colours: the texture
 // still reports the format asked, samples the same texels, and takes half the memory. DXT1 blocks of
-// a texture no larger than the GL device holds decoded (GlDeviceCore::decodedTextureBytes) are
-// decoded here, exactly as the driver samples them, and uploaded as 32-bit texels instead.
+// a texture no larger than the GL device holds decoded (GlDeviceCore::decodedTextureBytes), or of
+// one its creator marks as sampled often while the device's budget for those lasts
+// (GlDeviceCore::sampledOftenBytes), are decoded here, exactly as the driver samples them, and
+// uploaded as 32-bit texels instead.
 #pragma once
 
 #include <array>
@@ -50,7 +52,9 @@ int LoaderThreads();
 // The largest texture the device takes, as PrepareTextureImage wants it (2048 when it does not say).
 void DeviceTextureLimits(Device* device, uint32_t* maxWidth, uint32_t* maxHeight);
 
+// sampledOften: the texture is drawn over much of every frame, so it is worth memory to sample it
+// fast (the device decides how much).
 HResult CreateTextureFromImage(Device* device, const TextureImage& image, uint32_t usage, Pool pool,
-                               Texture** texture);
+                               Texture** texture, bool sampledOften = false);
 
 }  // namespace gfx

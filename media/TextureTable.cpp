@@ -206,7 +206,7 @@ void TextureTable::FinishQueuedTextures(const std::function<bool()>& keepWaiting
     }
     gfx::HResult hr = load->result;
     if (gfx::Succeeded(hr))
-      hr = gfx::CreateTextureFromImage(device, load->image, 0, gfx::Pool::Managed, &slot.texture);
+      hr = gfx::CreateTextureFromImage(device, load->image, 0, gfx::Pool::Managed, &slot.texture, slot.sampledOften);
     if (gfx::Succeeded(hr)) madeAtOnce.push_back(load->slot);
     load->image = {};
     ConcludeFileTexture(slot, hr, load->file.data(), uint32_t(load->file.size()));
@@ -275,6 +275,10 @@ void TextureTable::SetTexture(uint32_t stage, int index) {
   } else if (index >= 0 && index < count) {
     device->SetTexture(stage, slots[size_t(index)].texture);
   }
+}
+
+void TextureTable::SampleOften(int index) {
+  if (index >= 0 && index < count) slots[size_t(index)].sampledOften = true;
 }
 
 gfx::Surface* TextureTable::GetTextureSurface(int index, uint32_t level) {

@@ -58,6 +58,8 @@ struct TextureSlot {
   int height = 0;
   int kind = kPlainTexture;
   gfx::Format format = gfx::Format::Unknown;
+  // Drawn over much of every frame: the device may spend memory to sample it faster (SampleOften).
+  bool sampledOften = false;
 };
 
 // Where the warning boxes go: by default the table's message-box sink, then the mouse cursor is hidden
@@ -82,6 +84,9 @@ class TextureTable {
   // once it says no, the textures not yet made are left without one, silently (the program is ending).
   void FinishQueuedTextures(const std::function<bool()>& keepWaiting = {});
   bool TexturesQueued() const { return loads_ != nullptr && !loads_->empty(); }
+  // Marks a queued slot's texture as drawn over much of every frame, before FinishQueuedTextures
+  // makes it; a texture already made keeps the form it was made in.
+  void SampleOften(int index);
   TextureRecord CreateRenderTexture(int width, int height, int kind, bool reuse);
   // index -1 clears the stage; an index of the table on stages 0-7 sets its texture (none for a slot
   // whose texture could not be made); anything else does nothing.

@@ -24,6 +24,7 @@ class ArchiveAssets final : public world::WorldAssets {
       : blob_(blob), textures_(textures), saver_(saver) {}
   bool Extract(std::string_view path, std::vector<uint8_t>* bytes) override;
   int LoadTexture(std::string_view folder, std::string_view name) override;
+  void SampleOften(int texture) override { textures_.SampleOften(texture); }
   // Waits for the queued textures while answering input; once the saver is to end, the ones not
   // made yet stay without a texture.
   void FinishTextures();

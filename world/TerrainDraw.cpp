@@ -24,7 +24,11 @@ void Upload(media::DeviceResources& pools, TerrainTriangleList& list, const Terr
 }  // namespace
 
 void Terrain::LoadTerrainTextures(WorldAssets& assets) {
-  for (int l = 0; l < layerCount; ++l) layers[l].texture = assets.LoadTexture("Texture/Terra/", layers[l].name);
+  // The layers cover the ground of nearly every shot, several times over where they blend.
+  for (int l = 0; l < layerCount; ++l) {
+    layers[l].texture = assets.LoadTexture("Texture/Terra/", layers[l].name);
+    if (layers[l].texture >= 0) assets.SampleOften(layers[l].texture);
+  }
 }
 
 void Terrain::CreateBuffers(media::DeviceResources& pools) {

@@ -19,6 +19,9 @@ class WorldAssets {
   // Extracts folder + name and makes a texture of it; the texture table slot, or -1 when the image
   // is missing or cannot be loaded (the loader reports that itself).
   virtual int LoadTexture(std::string_view folder, std::string_view name) = 0;
+  // Says that a texture LoadTexture just gave is drawn over much of every frame, so that it is
+  // worth memory to sample it faster; a loader that cannot tell the difference ignores it.
+  virtual void SampleOften(int texture) { (void)texture; }
 };
 
 }  // namespace world

@@ -1,7 +1,8 @@
 // DXT textures held decoded: the texels DecodeDxt1AsSampled makes are the ones the GL driver
 // samples from the blocks (read through the driver itself, one texel a pixel), a texture held so
 // draws the very frame of its blocks under bilinear and trilinear filtering, and the device holds
-// exactly the small DXT1 textures it says it does.
+// exactly the small DXT1 textures it says it does, and the larger ones marked as sampled often while
+// its budget for them lasts.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "gfx/DxtEncode.h"
 #include "gfx/GlDeviceImpl.h"
 #include "gfx/GlTexture.h"
+#include "gfx/TextureImage.h"
 #include "tests/gfx/ImageFiles.h"
 #include "tests/gfx/PipelineTestSupport.h"
 
@@ -211,6 +213,47 @@ TEST_F(HeldDecoded, TheDeviceHoldsSmallDxt1TexturesOnly) {
     EXPECT_EQ(static_cast<GlTexture*>(t)->holdsDecoded(), c.held) << c.what;
     t->Release();
   }
+}
+
+TEST_F(HeldDecoded, TexturesSampledOftenAreHeldWhileTheirBudgetLasts) {
+  // Decoded with their mip levels: 128 x 128 is 4 x 21845 bytes, 64 x 64 is 4 x 5461.
+  constexpr size_t k128 = 87380, k64 = 21844;
+  core().decodedTextureBytes = 0;  // no texture is small enough on its own
+  core().sampledOftenBytes = k128 + k64;
+  core().sampledOftenHeld = 0;
+  auto make = [&](uint32_t side, bool sampledOften) {
+    std::vector<uint8_t> bgra = Pattern(side, side);
+    for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 255;
+    const std::vector<uint8_t> file = MakeBmp(side, side, 24, false, bgra);
+    TextureImage image;
+    EXPECT_EQ(PrepareTextureImage(file, 0, 0, 0, Format::DXT5, 0, 2048, 2048, &image), S_OK);
+    Texture* t = nullptr;
+    EXPECT_EQ(CreateTextureFromImage(device, image, 0, Pool::Managed, &t, sampledOften), S_OK);
+    const bool held = t != nullptr && static_cast<GlTexture*>(t)->holdsDecoded();
+    if (t) t->Release();
+    return held;
+  };
+  struct Step {
+    const char* what;
+    uint32_t side;
+    bool sampledOften, held;
+    size_t heldAfter;
+  };
+  const Step steps[] = {
+      {"not marked", 128, false, false, 0},
+      {"marked, within the budget", 128, true, true, k128},
+      {"marked, beyond what is left", 128, true, false, k128},
+      {"marked, exactly what is left", 64, true, true, k128 + k64},
+      {"marked, nothing left", 64, true, false, k128 + k64},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(make(s.side, s.sampledOften), s.held) << s.what;
+    EXPECT_EQ(core().sampledOftenHeld, s.heldAfter) << s.what;
+  }
+  // Without a budget (another driver) a marked texture keeps its blocks.
+  core().sampledOftenBytes = 0;
+  core().sampledOftenHeld = 0;
+  EXPECT_FALSE(make(64, true));
 }
 
 }  // namespace
