@@ -5,14 +5,15 @@
 
 #include "gfx/D3dxMath.h"
 #include "gfx/Device.h"
+#include "gfx/ShaderAssembler.h"
 #include "media/BufferPool.h"
 #include "media/DeviceResources.h"
 #include "media/TextureTable.h"
-#include "scene/ArchiveShader.h"
 #include "scene/SceneRandom.h"
 #include "world/ByteReader.h"
 #include "world/Terrain.h"
 #include "world/VectorMath.h"
+#include "world/WorldAssets.h"
 
 namespace scene {
 namespace {
@@ -27,6 +28,10 @@ constexpr float kStoredScale = 4;
 // (c11 to c13) sum to at most 10.5, 6.7 and 9 stored units for sines of at most 1.1, that is less
 // than 3 world units; the box of a run is widened by more than that.
 constexpr float kSwayReach = 4;
+// A blade's extent from its foot per unit of size factor, in world units: half the template's 60
+// stored units across, and its 30 stored units scaled by 2.25 upward.
+constexpr float kBladeHalfWidth = 30 / kStoredScale;
+constexpr float kBladeHeight = 30 * 2.25f / kStoredScale;
 
 // One quad of two triangles in the x-y plane, foot on y = 0.
 constexpr GrassVertex kBladeTemplate[6] = {
@@ -78,6 +83,7 @@ int GrassField::PlantBlades(const world::Terrain& terrain, SceneRandom& random, 
       cell.maxZ = -sizeZ / 2 + float(j + 1) * sizeZ / 4;
       cell.minY = cell.maxY = 0;
       cell.blades.clear();
+      cell.sizes.clear();
       cell.runs.clear();
     }
   }
@@ -142,9 +148,11 @@ void GrassField::BuildGrass(gfx::Device* device, media::DeviceResources& pools, 
       continue;
     }
     auto* out = reinterpret_cast<GrassVertex*>(data);
+    cell.sizes.reserve(cell.blades.size());
     for (const world::Vector3& foot : cell.blades) {
       const float s = (random.Unit() - 0.5f) / 2 + 2;
       WriteBlade(foot, s, out);
+      cell.sizes.push_back(s);
       out += kGrassVerticesPerBlade;
     }
     const auto* written = reinterpret_cast<const GrassVertex*>(data);
@@ -161,16 +169,32 @@ void GrassField::BuildGrass(gfx::Device* device, media::DeviceResources& pools, 
     }
     pools.buffers.UnlockVertices(cell.vertexBuffer);
   }
-  shader = CreateArchiveShader(device, assets, "shaders\\grass.vsh", kGrassDeclaration);
+  MakeShader(device, assets);
+}
+
+void GrassField::MakeShader(gfx::Device* device, world::WorldAssets& assets) {
+  shader = 0;
+  sway_.ok = false;
+  std::vector<uint8_t> text;
+  if (device == nullptr || !assets.Extract("shaders\\grass.vsh", &text)) return;
+  const gfx::ShaderAssembly assembly =
+      gfx::AssembleShader(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  if (!assembly.ok) return;
+  uint32_t handle = 0;
+  if (gfx::Failed(device->CreateVertexShader(kGrassDeclaration, assembly.tokens.data(), &handle, 0))) return;
+  shader = handle;
+  sway_.program = assembly.program;
+  sway_.ok = gfx::ParseVertexDeclaration(kGrassDeclaration, sway_.declaration, nullptr);
 }
 
 void GrassField::DrawGrass(gfx::Device* d, media::DeviceResources& pools, const world::FrustumPlanes& frustum,
                            float shaderTime) {
   cellsDrawn = 0;
+  bladesMagnified = 0;
   const float c0[4] = {0, 0.5f, 1, 2}, c1[4] = {shaderTime, 0, 0, 0};
-  d->SetVertexShaderConstant(0, c0, 1);
-  d->SetVertexShaderConstant(1, c1, 1);
-  for (const ShaderConstant& c : kGrassConstants) d->SetVertexShaderConstant(c.reg, c.value.data(), 1);
+  SetConstant(d, 0, c0, 1);
+  SetConstant(d, 1, c1, 1);
+  for (const ShaderConstant& c : kGrassConstants) SetConstant(d, c.reg, c.value.data(), 1);
 
   gfx::Matrix scale, view, projection, worldView, all, transposed;
   gfx::MatrixScaling(&scale, 1 / kStoredScale, 1 / kStoredScale, 1 / kStoredScale);
@@ -179,7 +203,7 @@ void GrassField::DrawGrass(gfx::Device* d, media::DeviceResources& pools, const 
   gfx::MatrixMultiply(&worldView, &scale, &view);
   gfx::MatrixMultiply(&all, &worldView, &projection);
   gfx::MatrixTranspose(&transposed, &all);
-  d->SetVertexShaderConstant(4, &transposed, 4);
+  SetConstant(d, 4, &transposed._11, 4);
 
   d->SetRenderState(RenderState::CullMode, gfx::Cull::None);
   d->SetRenderState(RenderState::AlphaRef, 100);
@@ -191,6 +215,34 @@ void GrassField::DrawGrass(gfx::Device* d, media::DeviceResources& pools, const 
   d->SetRenderState(RenderState::AlphaTestEnable, gfx::kTrue);
   pools.textures.SetTexture(0, texture);
 
+  uint32_t mipFilter = gfx::TextureFilter::Linear;
+  d->GetTextureStageState(0, TextureStageState::MipFilter, &mipFilter);
+  float magnifiedWithin = 0;  // eye depth of a blade's nearest point beyond which it is not tried
+  const bool magnify = PrepareMagnified(d, pools, projection, &magnifiedWithin);
+  if (magnify && shader != 0) PrimeWithoutMips(d, pools, &transposed._11, mipFilter);
+  bool stageWithoutMips = false;
+
+  // Quads in view in buffer order (two per blade); neighbours that draw alike go in one draw.
+  constexpr int kVerticesPerQuad = kGrassVerticesPerBlade / 2;
+  int first = 0, count = 0;
+  bool withoutMips = false;  // of the quads gathered
+  bool decided = false;      // some quad gathered reaches the screen
+  auto flush = [&] {
+    if (count == 0) return;
+    if (withoutMips != stageWithoutMips) {
+      stageWithoutMips = withoutMips;
+      d->SetTextureStageState(0, TextureStageState::MipFilter, withoutMips ? uint32_t(gfx::TextureFilter::None) : mipFilter);
+    }
+    d->DrawPrimitive(gfx::PrimitiveType::TriangleList, uint32_t(first * kVerticesPerQuad), uint32_t(2 * count));
+    count = 0;
+  };
+  // without: 1 the quads draw without the mip filter, 0 with it, -1 either (they reach no pixel).
+  auto add = [&](int quad, int quads, int without) {
+    if (count > 0 && without >= 0 && decided && bool(without) != withoutMips) flush();
+    if (count == 0) first = quad, decided = false, withoutMips = false;
+    if (without >= 0 && !decided) decided = true, withoutMips = without > 0;
+    count += quads;
+  };
   for (const GrassCell& cell : cells) {
     if (shader == 0) break;
     if (cell.blades.empty() || cell.vertexBuffer < 0) continue;
@@ -200,23 +252,35 @@ void GrassField::DrawGrass(gfx::Device* d, media::DeviceResources& pools, const 
     ++cellsDrawn;
     pools.buffers.UseVertexBuffer(cell.vertexBuffer);
     d->SetVertexShader(shader);
-    if (!cullRuns) {
-      d->DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(4 * cell.blades.size()));
-      continue;
-    }
-    // Neighbouring runs in view go in one draw.
-    int first = 0, count = 0;
     for (const GrassRun& run : cell.runs) {
-      if (world::BoxInFrustum(frustum, world::BoxCorners(run.boundsMin, run.boundsMax))) {
-        if (count == 0) first = run.firstBlade;
-        count += run.bladeCount;
+      if (cullRuns && !world::BoxInFrustum(frustum, world::BoxCorners(run.boundsMin, run.boundsMax))) {
+        flush();
         continue;
       }
-      if (count > 0) d->DrawPrimitive(gfx::PrimitiveType::TriangleList, uint32_t(first * kGrassVerticesPerBlade), uint32_t(4 * count));
-      count = 0;
+      if (!magnify) {
+        add(2 * run.firstBlade, 2 * run.bladeCount, 0);
+        continue;
+      }
+      for (int b = run.firstBlade; b < run.firstBlade + run.bladeCount; ++b) {
+        const world::Vector3 f = cell.blades[size_t(b)];
+        const float s = cell.sizes[size_t(b)];
+        const world::Vector3 reach{kBladeHalfWidth * s + kSwayReach, kBladeHeight * s + kSwayReach, 0};
+        const float depth = view._13 * f.x + view._23 * f.y + view._33 * f.z + view._43;
+        if (!world::BoxInFrustum(frustum, world::BoxCorners({f.x - reach.x, f.y - kSwayReach, f.z - reach.x},
+                                                            {f.x + reach.x, f.y + reach.y, f.z + reach.x}))) {
+          add(2 * b, 2, -1);
+          continue;
+        }
+        const uint32_t quads =
+            depth - std::hypot(reach.x, reach.y) < magnifiedWithin ? MagnifiedQuads(f, s) : kQuadsOnScreen;
+        bladesMagnified += (quads & 3) != 0;
+        for (uint32_t q = 0; q < 2; ++q)
+          add(2 * b + int(q), 1, quads & (4u << q) ? int((quads >> q) & 1) : -1);
+      }
     }
-    if (count > 0) d->DrawPrimitive(gfx::PrimitiveType::TriangleList, uint32_t(first * kGrassVerticesPerBlade), uint32_t(4 * count));
+    flush();  // the next cell draws from its own buffer
   }
+  if (stageWithoutMips) d->SetTextureStageState(0, TextureStageState::MipFilter, mipFilter);
 
   d->SetRenderState(RenderState::CullMode, gfx::Cull::Ccw);
   d->SetRenderState(RenderState::AlphaTestEnable, gfx::kFalse);

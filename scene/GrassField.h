@@ -10,9 +10,15 @@
 // Inside a cell the blades of one clump lie next to each other in the buffer: each such run keeps the
 // box its blades can sway through, and the draw leaves the runs out of view off the rasteriser, the
 // runs in view drawn in the buffer's order (a cell in view looks exactly as if drawn whole).
+// Blades close to the camera are magnified at every pixel they cover: the texture is read from its
+// first level there whatever the mip filter, so the draw gives them no mip filter and the rasteriser
+// skips working out a level of detail per pixel. Which blades qualify is decided per frame from the
+// blade's corners as the shader moves them (run on the CPU by the interpreter): an upper bound on
+// texels per pixel over each triangle, well below one. The blades still go in the buffer's order.
 //
 // Owns: the patches and the cells' blade lists (filled at load), one pool vertex slot per cell with
-// blades, the shader handle. Never allocates after BuildGrass. Units: world units.
+// blades, the shader handle and its assembled program. Never allocates after BuildGrass. Units:
+// world units.
 #pragma once
 
 #include <array>
@@ -21,6 +27,8 @@
 #include <vector>
 
 #include "gfx/ShaderDeclaration.h"
+#include "gfx/ShaderInterpreter.h"
+#include "gfx/ShaderProgram.h"
 #include "media/VertexFormats.h"
 #include "scene/ShaderConstant.h"
 #include "world/Frustum.h"
@@ -90,6 +98,7 @@ struct GrassCell {
   float minX = 0, minY = 0, minZ = 0;
   float maxX = 0, maxY = 0, maxZ = 0;
   std::vector<world::Vector3> blades;
+  std::vector<float> sizes;    // each blade's size factor s, as its vertices were written
   std::vector<GrassRun> runs;  // in buffer order, covering every blade
   int vertexBuffer = -1;
 };
@@ -114,6 +123,15 @@ class GrassField {
   int PlantBlades(const world::Terrain& terrain, SceneRandom& random, bool useMoreGrass);
   // The 12 vertices of one blade at foot (x, y, z) with size factor s.
   static void WriteBlade(world::Vector3 foot, float s, GrassVertex* out);
+  // Which of the blade's two quads (bit 0: the first six vertices, bit 1: the other six) reach the
+  // screen and are magnified at every pixel: an upper bound on the texels a step of one pixel
+  // crosses, over the part of each triangle on the screen as the shader places it with the constants,
+  // viewport and texture of the last DrawGrass, is at most kMagnifiedTexelsPerPixel (a level of
+  // detail of -0.4 or less); a triangle seen edge on has no bound. Bits 2 and 3: the quads reach the
+  // screen at all.
+  static constexpr double kMagnifiedTexelsPerPixel = 0.75;
+  static constexpr uint32_t kQuadsOnScreen = 12;
+  uint32_t MagnifiedQuads(world::Vector3 foot, float s) const;
 
   std::vector<GrassPatch> patches;
   std::array<GrassCell, kGrassCellsPerSide * kGrassCellsPerSide> cells{};
@@ -122,6 +140,33 @@ class GrassField {
   int cellsDrawn = 0;  // cells that passed the frustum test in the last DrawGrass
   // False draws every cell in view whole (the runs are not tested): what the culled draw must look like.
   bool cullRuns = true;
+  // False draws every blade with the frame's mip filter: what the magnified blades must look like.
+  bool magnifiedWithoutMips = true;
+  int bladesMagnified = 0;  // blades with a quad drawn without the mip filter in the last DrawGrass
+
+ private:
+  struct Sway {
+    bool ok = false;  // the program assembled
+    gfx::ShaderProgram program;
+    gfx::VertexDeclaration declaration;
+    gfx::ShaderConstants constants;  // as the last DrawGrass set them
+    float viewportWidth = 0, viewportHeight = 0;
+    float texelsU = 0, texelsV = 0;  // the texture's first level
+  };
+  void MakeShader(gfx::Device* device, world::WorldAssets& assets);
+  // Once per render target: one quad drawn without the mip filter wholly behind the eye (nothing
+  // reaches a pixel), so that the rasteriser makes its code for these states while the first frames
+  // are drawn, not in the middle of a shot when a blade first comes near.
+  void PrimeWithoutMips(gfx::Device* device, media::DeviceResources& pools, const float* transform,
+                        uint32_t mipFilter);
+  void SetConstant(gfx::Device* device, uint32_t reg, const float* value, uint32_t count);
+  // Whether this frame may leave out the mip filter at all, and the eye depth of a blade's nearest
+  // point beyond which it is not worth trying; fills the sway's viewport and texture sizes.
+  bool PrepareMagnified(gfx::Device* device, media::DeviceResources& pools, const gfx::Matrix& projection,
+                        float* nearest);
+  Sway sway_;
+  std::array<const void*, 4> primedTargets_{};  // render targets PrimeWithoutMips has drawn to
+  int nextPrimed_ = 0;
 };
 
 }  // namespace scene

@@ -15,7 +15,10 @@
 // Beside the times, the driver's own counts of the work (pipeline statistics: fragment-shader and
 // vertex-shader invocations) per pass, which do not depend on the load at all.
 //
-//   frame_passes [--size WxH] [--frames N] [--step-ms MS] [--seed S]
+//   frame_passes [--size WxH] [--frames N] [--step-ms MS] [--seed S] [--magnified-grass 0|1]
+//
+// --magnified-grass 0 draws every grass blade with the mip filter (GrassField::magnifiedWithoutMips
+// off): the same picture, to compare the lever's cost against in one binary.
 #include <GL/glcorearb.h>
 #include <SDL.h>
 #include <time.h>
@@ -238,19 +241,23 @@ int main(int argc, char** argv) {
   platform::SetResourceSet(&platform::BuiltInResources());
   uint32_t width = 1280, height = 720, seed = 1, stepMs = 3000;
   int frames = 300;
+  bool magnifiedGrass = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--size" && ParseSize(argv[i + 1], &width, &height)) continue;
     if (a == "--frames") frames = std::max(1, std::atoi(argv[i + 1]));
     else if (a == "--step-ms") stepMs = uint32_t(std::max(1, std::atoi(argv[i + 1])));
     else if (a == "--seed") seed = uint32_t(std::atoi(argv[i + 1]));
+    else if (a == "--magnified-grass") magnifiedGrass = std::atoi(argv[i + 1]) != 0;
     else {
-      std::fprintf(stderr, "usage: frame_passes [--size WxH] [--frames N] [--step-ms MS] [--seed S]\n");
+      std::fprintf(stderr,
+                   "usage: frame_passes [--size WxH] [--frames N] [--step-ms MS] [--seed S] [--magnified-grass 0|1]\n");
       return 2;
     }
   }
   testscene::SceneHarness h;
   if (!h.Load("frame_passes", width, height, seed)) return 1;
+  h.app->grass.magnifiedWithoutMips = magnifiedGrass;
   Run run(h);
   // One frame of each kind first: programs are made on first use, not in the measurement.
   run.Frame(true, stepMs);
