@@ -217,7 +217,7 @@ void GrassField::DrawGrass(gfx::Device* d, media::DeviceResources& pools, const 
 
   uint32_t mipFilter = gfx::TextureFilter::Linear;
   d->GetTextureStageState(0, TextureStageState::MipFilter, &mipFilter);
-  float magnifiedWithin = 0;  // eye depth of a blade's nearest point beyond which it is not tried
+  float magnifiedWithin = 0;  // per unit of size factor: the eye depth beyond which a blade is not tried
   const bool magnify = PrepareMagnified(d, pools, projection, &magnifiedWithin);
   if (magnify && shader != 0) PrimeWithoutMips(d, pools, &transposed._11, mipFilter);
   bool stageWithoutMips = false;
@@ -264,15 +264,22 @@ void GrassField::DrawGrass(gfx::Device* d, media::DeviceResources& pools, const 
       for (int b = run.firstBlade; b < run.firstBlade + run.bladeCount; ++b) {
         const world::Vector3 f = cell.blades[size_t(b)];
         const float s = cell.sizes[size_t(b)];
-        const world::Vector3 reach{kBladeHalfWidth * s + kSwayReach, kBladeHeight * s + kSwayReach, 0};
-        const float depth = view._13 * f.x + view._23 * f.y + view._33 * f.z + view._43;
-        if (!world::BoxInFrustum(frustum, world::BoxCorners({f.x - reach.x, f.y - kSwayReach, f.z - reach.x},
-                                                            {f.x + reach.x, f.y + reach.y, f.z + reach.x}))) {
+        // The box the blade sways in, and the eye depth of its nearest corner.
+        const world::Vector3 half{kBladeHalfWidth * s + kSwayReach, kBladeHeight * s / 2 + kSwayReach,
+                                  kBladeHalfWidth * s + kSwayReach};
+        const world::Vector3 centre{f.x, f.y + kBladeHeight * s / 2, f.z};
+        const float nearest = view._13 * centre.x + view._23 * centre.y + view._33 * centre.z + view._43 -
+                              std::fabs(view._13) * half.x - std::fabs(view._23) * half.y -
+                              std::fabs(view._33) * half.z;
+        if (nearest > magnifiedWithin * s) {
+          add(2 * b, 2, 0);
+          continue;
+        }
+        if (!world::BoxInFrustum(frustum, world::BoxCorners(centre - half, centre + half))) {
           add(2 * b, 2, -1);
           continue;
         }
-        const uint32_t quads =
-            depth - std::hypot(reach.x, reach.y) < magnifiedWithin ? MagnifiedQuads(f, s) : kQuadsOnScreen;
+        const uint32_t quads = MagnifiedQuads(f, s);
         bladesMagnified += (quads & 3) != 0;
         for (uint32_t q = 0; q < 2; ++q)
           add(2 * b + int(q), 1, quads & (4u << q) ? int((quads >> q) & 1) : -1);

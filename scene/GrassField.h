@@ -160,10 +160,11 @@ class GrassField {
   void PrimeWithoutMips(gfx::Device* device, media::DeviceResources& pools, const float* transform,
                         uint32_t mipFilter);
   void SetConstant(gfx::Device* device, uint32_t reg, const float* value, uint32_t count);
-  // Whether this frame may leave out the mip filter at all, and the eye depth of a blade's nearest
-  // point beyond which it is not worth trying; fills the sway's viewport and texture sizes.
+  // Whether this frame may leave out the mip filter at all, and, per unit of size factor, the eye
+  // depth of a blade's nearest point beyond which it is not worth trying; fills the sway's viewport
+  // and texture sizes.
   bool PrepareMagnified(gfx::Device* device, media::DeviceResources& pools, const gfx::Matrix& projection,
-                        float* nearest);
+                        float* depthPerSize);
   Sway sway_;
   std::array<const void*, 4> primedTargets_{};  // render targets PrimeWithoutMips has drawn to
   int nextPrimed_ = 0;

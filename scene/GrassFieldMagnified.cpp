@@ -213,7 +213,7 @@ uint32_t GrassField::MagnifiedQuads(world::Vector3 foot, float s) const {
 }
 
 bool GrassField::PrepareMagnified(gfx::Device* d, media::DeviceResources& pools, const gfx::Matrix& projection,
-                                  float* nearest) {
+                                  float* depthPerSize) {
   if (!magnifiedWithoutMips || !sway_.ok || texture < 0 || texture >= int(pools.textures.slots.size())) return false;
   gfx::Texture* t = pools.textures.slots[size_t(texture)].texture;
   gfx::SurfaceDesc level0;
@@ -233,13 +233,14 @@ bool GrassField::PrepareMagnified(gfx::Device* d, media::DeviceResources& pools,
   sway_.viewportHeight = float(viewport.Height);
   sway_.texelsU = float(level0.Width);
   sway_.texelsV = float(level0.Height);
-  // A guess that spares the interpreter the blades far away, not part of the bound: facing the
-  // camera, a blade of the largest size, stretched by half by the sway, still spreads the texture's
-  // side over 16.9 x 2.25 x 1.5 world units, and at depth z one pixel spans z / focal of them.
+  // A guess that spares the interpreter the blades far away, not part of the bound: a blade of size
+  // factor s facing the camera spreads the texture over 15 s by 16.875 s world units, and at depth z
+  // one pixel spans z / focal of them; beyond the depth where that alone passes the limit, seeing it
+  // at a slant only adds texels.
   const float focal =
       std::max(std::fabs(projection._11) * sway_.viewportWidth, std::fabs(projection._22) * sway_.viewportHeight) / 2;
-  const float texelsPerUnit = std::min(sway_.texelsU, sway_.texelsV) / (16.875f * 2.25f * 1.5f);
-  *nearest = float(kMagnifiedTexelsPerPixel) * focal / texelsPerUnit;
+  const float texelsPerUnit = 0.99f * std::min(sway_.texelsU / 15, sway_.texelsV / 16.875f);  // times s
+  *depthPerSize = float(kMagnifiedTexelsPerPixel) * focal / texelsPerUnit;
   return true;
 }
 
