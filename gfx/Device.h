@@ -76,6 +76,10 @@ class Device : public Unknown {
   virtual HResult GetLightEnable(uint32_t index, int32_t* enable) = 0;
   virtual HResult SetViewport(const Viewport* viewport) = 0;
   virtual HResult GetViewport(Viewport* viewport) = 0;
+  // Ours: draws touch only the pixels of the render target inside rect (left and top included,
+  // right and bottom not); null lets them touch the whole target again. Clear ignores it, and
+  // SetRenderTarget and Reset drop it, as they set the viewport anew.
+  virtual HResult SetScissorRect(const Rect* rect) = 0;
 
   // --- Render targets --------------------------------------------------------------------------
   // The back buffer (index 0) and the automatic depth surface; the caller releases them.

@@ -366,7 +366,18 @@ void SetFixedState(GlDevice& device) {
   const Viewport& vp = pipe.viewport;
   gl.Viewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
   gl.DepthRange(vp.MinZ, vp.MaxZ);
-  gl.Disable(GL_SCISSOR_TEST);
+  // Rows run top first in every target, so the rectangle goes to GL as it is.
+  const Rect& r = pipe.scissor;
+  if (pipe.scissorOn && r.right > r.left && r.bottom > r.top) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  } else if (pipe.scissorOn) {
+    // An empty rectangle lets nothing through.
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(0, 0, 0, 0);
+  } else {
+    gl.Disable(GL_SCISSOR_TEST);
+  }
 
   if (Rs(pipe, RenderState::AlphaBlendEnable)) {
     gl.Enable(GL_BLEND);

@@ -162,6 +162,7 @@ class GlDevice final : public RefCounted<Device> {
   HResult GetLightEnable(uint32_t index, int32_t* enable) override;
   HResult SetViewport(const Viewport* viewport) override;
   HResult GetViewport(Viewport* viewport) override;
+  HResult SetScissorRect(const Rect* rect) override;
 
   HResult GetBackBuffer(uint32_t index, Surface** surface) override;
   HResult GetRenderTarget(Surface** surface) override;

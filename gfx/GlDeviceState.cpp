@@ -199,6 +199,12 @@ HResult GlDevice::SetViewport(const Viewport* viewport) {
   return S_OK;
 }
 
+HResult GlDevice::SetScissorRect(const Rect* rect) {
+  pipe.scissorOn = rect != nullptr;
+  if (rect) pipe.scissor = *rect;
+  return S_OK;
+}
+
 HResult GlDevice::GetViewport(Viewport* viewport) {
   if (!viewport) return D3DERR_INVALIDCALL;
   *viewport = pipe.viewport;

@@ -100,6 +100,7 @@ HResult GlDevice::SetRenderTarget(Surface* color, Surface* depth) {
   const SurfaceDesc& desc = c->desc();
   pipe.viewport = Viewport{0, 0, colorIsBack ? bb.width : desc.Width, colorIsBack ? bb.height : desc.Height,
                            0.0f, 1.0f};
+  pipe.scissorOn = false;
   ++pipe.serial;
   return S_OK;
 }

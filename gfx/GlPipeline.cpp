@@ -15,6 +15,7 @@ void BindBackBuffer(GlDevice& device) {
   if (pipe.depthStencil) pipe.depthStencil->AddRef();
   pipe.framebuffer = bb.fbo;
   pipe.viewport = Viewport{0, 0, bb.width, bb.height, 0.0f, 1.0f};
+  pipe.scissorOn = false;
   ++pipe.serial;
 }
 

@@ -78,6 +78,8 @@ struct GlPipelineState {
   std::array<Light, kMaxActiveLights> lights{};
   std::array<int32_t, kMaxActiveLights> lightEnabled{};
   Viewport viewport;
+  bool scissorOn = false;
+  Rect scissor;
 
   // Bound textures and buffers are weak: they hold no reference, because each of them holds one on
   // the device, and a binding that held them would keep a device and its resources alive forever.

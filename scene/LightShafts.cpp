@@ -4,6 +4,7 @@
 // is drawn only where the sprite can make the mask bright, and the seven passes are summed at the
 // mask's size before they reach the frame.
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/Device.h"
 #include "media/BufferPool.h"
@@ -63,6 +64,22 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
   if (maskTarget != nullptr && gfx::Succeeded(d->SetRenderTarget(maskTarget, maskDepth))) {
     d->Clear(0, nullptr, gfx::Clear::Target, 0xFF000000u, 1.0f, 0);
 
+    // Nothing drawn into the mask leaves the sprite's rectangle anything but the clear black, so
+    // the rasteriser is kept inside it (a margin of pixels for rounding): the leaves around the
+    // sun, sampled for nothing, had most of the mask's few tiles to themselves.
+    const SunPlacement& placed = sun.placement;
+    gfx::Viewport mask;
+    d->GetViewport(&mask);
+    if (clipSunMask) {
+      const float w = float(mask.Width), h = float(mask.Height);
+      const float hw = placed.size * 0.5f * 0.75f, hh = placed.size * 0.5f;
+      const auto edge = [](float v, float side, float margin) {
+        return int32_t(std::clamp(std::floor(v * side) + margin, 0.0f, side));
+      };
+      const gfx::Rect inside{edge(placed.x - hw, w, -2), edge(placed.y - hh, h, -2), edge(placed.x + hw, w, 3),
+                             edge(placed.y + hh, h, 3)};
+      d->SetScissorRect(&inside);
+    }
     d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
     d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
     sun.DrawSun(d, pools, 1.0f);
@@ -104,6 +121,7 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
     d->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TextureArg::Diffuse);
     d->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
     d->SetRenderState(RenderState::Lighting, gfx::kFalse);
+    d->SetScissorRect(nullptr);
     d->SetRenderTarget(oldTarget, oldDepth);
   }
   gfx::SafeRelease(maskTarget);

@@ -122,6 +122,9 @@ class SceneApp : public app::ScreenSaverApp, private CutHandler {
   // False samples the mask's objects between two mip levels as the frame does; true takes the
   // nearest level, which moves the shafts by a level or two in a few pixels.
   bool sunMaskNearestMip = true;
+  // False lets the mask's draws reach the whole mask: what it must look like, byte for byte. True
+  // keeps them inside the sprite's rectangle, the only part that is not black whatever is drawn.
+  bool clipSunMask = true;
   // The world archive, mapped once by LoadSceneData.
   media::ResourceBlob worldArchive;
   // Hears the end of every pass (measurements only; null in a normal run).

@@ -35,6 +35,7 @@ class CountingDevice final : public gfx::Device {
   HResult GetLightEnable(uint32_t index, int32_t* enable) override { return inner->GetLightEnable(index, enable); }
   HResult SetViewport(const Viewport* viewport) override { return inner->SetViewport(viewport); }
   HResult GetViewport(Viewport* viewport) override { return inner->GetViewport(viewport); }
+  HResult SetScissorRect(const Rect* rect) override { return inner->SetScissorRect(rect); }
   HResult GetBackBuffer(uint32_t index, Surface** surface) override { return inner->GetBackBuffer(index, surface); }
   HResult GetRenderTarget(Surface** surface) override { return inner->GetRenderTarget(surface); }
   HResult GetDepthStencilSurface(Surface** surface) override { return inner->GetDepthStencilSurface(surface); }

@@ -1,5 +1,6 @@
 // What the sun mask saves: its objects drawn without the second texture stage, which black never
-// needs, must give the very frame drawn with it, byte for byte; sampled at the nearest mip level
+// needs, and its draws kept inside the sprite's rectangle, outside which it is black whatever is
+// drawn, must each give the very frame drawn without, byte for byte; sampled at the nearest mip level
 // instead of between two, the frame may move only as far as the scene's goldens allow (8 levels in a
 // channel, 160 pixels of a 320 x 180 frame beyond that). Views into the sun, where the mask and the
 // shafts are drawn. Needs the world archive.
@@ -15,9 +16,10 @@
 
 namespace {
 
-testsupport::Image Draw(testscene::SceneHarness& h, bool lean, bool nearestMip) {
+testsupport::Image Draw(testscene::SceneHarness& h, bool lean, bool nearestMip, bool clip = false) {
   h.app->leanSunMask = lean;
   h.app->sunMaskNearestMip = nearestMip;
+  h.app->clipSunMask = clip;
   h.app->RenderFrame(h.device.get());
   return testsupport::ReadBack(h.device.get());
 }
@@ -33,7 +35,7 @@ size_t PixelsApart(const testsupport::Image& a, const testsupport::Image& b, int
   return n;
 }
 
-TEST(SunMaskLevers, LeanStagesKeepTheFrameAndTheNearestMipStaysWithinTheGoldens) {
+TEST(SunMaskLevers, LeanStagesAndTheSpriteClipKeepTheFrameAndTheNearestMipStaysWithinTheGoldens) {
   media::ResourceBlob blob;
   media::LoadResourceBlob(platform::BuiltInResources(), &blob, 453);
   if (blob.size == 0) GTEST_SKIP() << "no world archive in this build";
@@ -52,8 +54,10 @@ TEST(SunMaskLevers, LeanStagesKeepTheFrameAndTheNearestMipStaysWithinTheGoldens)
     ASSERT_TRUE(h.app->sunVisible) << name;
     const testsupport::Image lean = Draw(h, true, false);
     const testsupport::Image nearest = Draw(h, true, true);
+    const testsupport::Image clipped = Draw(h, true, true, true);
     ASSERT_FALSE(whole.rgba.empty()) << name;
     EXPECT_TRUE(lean.rgba == whole.rgba) << name << ": the lean stages changed the picture";
+    EXPECT_TRUE(clipped.rgba == nearest.rgba) << name << ": keeping the mask inside the sprite changed the picture";
     EXPECT_EQ(nearest.width, whole.width) << name;
     EXPECT_LE(PixelsApart(nearest, whole, 8), 160u) << name;
   }
