@@ -38,6 +38,61 @@ TEST_F(DrawTest, PreTransformedQuadCoversExactlyItsPixels) {
   vb->Release();
 }
 
+// The scissor rectangle keeps draws inside it (rows counted from the top, as Direct3D counts them);
+// Clear ignores it, an empty one lets nothing through, and a new render target drops it.
+TEST_F(DrawTest, ScissorRectKeepsDrawsInsideItUntilTheTargetChanges) {
+  RhwVertex q[4];
+  Quad(q, 0, 0, 64, 64, 0xFF20C040);
+  VertexBuffer* vb = Buffer(q, kRhwFvf);
+  ASSERT_TRUE(vb);
+  Surface* back = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(&back), S_OK);
+  Surface* depth = nullptr;
+  device->GetDepthStencilSurface(&depth);
+  auto drawWith = [&](const Rect* rect, bool retarget) {
+    EXPECT_EQ(device->BeginScene(), S_OK);
+    device->SetRenderState(RenderState::Lighting, kFalse);
+    device->SetRenderState(RenderState::ZEnable, ZBuffer::False);
+    device->SetScissorRect(rect);
+    if (retarget) device->SetRenderTarget(back, depth);
+    device->Clear(0, nullptr, Clear::Target, 0xFF000000, 1.0f, 0);
+    device->SetVertexShader(kRhwFvf);
+    device->SetStreamSource(0, vb, sizeof(RhwVertex));
+    EXPECT_EQ(device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), S_OK);
+    device->SetScissorRect(nullptr);
+    device->EndScene();
+    return Frame();
+  };
+  const Rect rect{5, 9, 30, 21}, empty{12, 12, 12, 40};
+  struct Case {
+    const char* what;
+    const Rect* rect;
+    bool retarget;
+    Rect drawn;  // what the quad reaches; the rest keeps the clear colour
+  } cases[] = {
+      {"no rectangle", nullptr, false, {0, 0, 64, 64}},
+      {"a rectangle", &rect, false, rect},
+      {"an empty rectangle", &empty, false, {0, 0, 0, 0}},
+      {"a rectangle, then the target set again", &rect, true, {0, 0, 64, 64}},
+  };
+  for (const Case& c : cases) {
+    const testsupport::Image img = drawWith(c.rect, c.retarget);
+    ASSERT_EQ(img.width, 64u) << c.what;
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < 64; ++y) {
+      for (uint32_t x = 0; x < 64; ++x) {
+        const bool inside = int(x) >= c.drawn.left && int(x) < c.drawn.right && int(y) >= c.drawn.top &&
+                            int(y) < c.drawn.bottom;
+        wrong += Pixel(img, x, y) != (inside ? 0xFF20C040u : 0xFF000000u);
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << c.what;
+  }
+  SafeRelease(depth);
+  back->Release();
+  vb->Release();
+}
+
 TEST_F(DrawTest, DirectionalLightMaterialAndVertexColour) {
   // A triangle facing the camera, lit head-on: diffuse = vertex colour x light, ambient from the
   // material (not the vertex colour) times global plus light ambient.
