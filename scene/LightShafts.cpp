@@ -67,17 +67,17 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
     // Nothing drawn into the mask leaves the sprite's rectangle anything but the clear black, so
     // the rasteriser is kept inside it (a margin of pixels for rounding): the leaves around the
     // sun, sampled for nothing, had most of the mask's few tiles to themselves.
-    const SunPlacement& placed = sun.placement;
-    gfx::Viewport mask;
-    d->GetViewport(&mask);
+    const SunPlacement& sprite = sun.placement;
     if (clipSunMask) {
+      gfx::Viewport mask;
+      d->GetViewport(&mask);
       const float w = float(mask.Width), h = float(mask.Height);
-      const float hw = placed.size * 0.5f * 0.75f, hh = placed.size * 0.5f;
+      const float hw = sprite.size * 0.5f * 0.75f, hh = sprite.size * 0.5f;
       const auto edge = [](float v, float side, float margin) {
         return int32_t(std::clamp(std::floor(v * side) + margin, 0.0f, side));
       };
-      const gfx::Rect inside{edge(placed.x - hw, w, -2), edge(placed.y - hh, h, -2), edge(placed.x + hw, w, 3),
-                             edge(placed.y + hh, h, 3)};
+      const gfx::Rect inside{edge(sprite.x - hw, w, -2), edge(sprite.y - hh, h, -2), edge(sprite.x + hw, w, 3),
+                             edge(sprite.y + hh, h, 3)};
       d->SetScissorRect(&inside);
     }
     d->SetRenderState(RenderState::ZEnable, gfx::ZBuffer::False);
@@ -92,7 +92,6 @@ void SceneApp::DrawSunMask(gfx::Device* d) {
     d->SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TextureArg::TFactor);
     // Only the objects cut the light; a hill in front of the sun does not. Only those in front of
     // the sprite can darken it; the rest of the mask stays black whatever is drawn there.
-    const SunPlacement& sprite = sun.placement;
     const float halfWidth = sprite.size * 0.5f * 0.75f + kMaskFilterReach, halfHeight = sprite.size * 0.5f + kMaskFilterReach;
     world::Matrix view, projection;
     d->GetTransform(gfx::TransformState::View, &view);
